@@ -1,0 +1,171 @@
+#include "engine/core/scene.h"
+
+#include "engine/core/assert.h"
+#include "engine/core/world.h"
+
+#include <algorithm>
+
+namespace iw {
+
+Scene::Scene(World& world, std::string sceneName) : name(std::move(sceneName)), owner(&world) {}
+
+Scene::~Scene() {
+    // A scene dropped without the world's destruction pass (a detached prefab or a failed
+    // load) never ran hooks, so its objects simply go.
+    rootList.clear();
+    objects.clear();
+}
+
+SceneObject& Scene::createObject(std::string objectName, SceneObject* parent) {
+    auto obj = std::make_unique<SceneObject>(*this, std::move(objectName));
+    SceneObject& ref = *obj;
+    objects.push_back(std::move(obj));
+    if (parent) {
+        IW_ASSERT(&parent->scene() == this, "parent lives in another scene");
+        ref.parentObj = parent;
+        parent->kids.push_back(&ref);
+    } else {
+        rootList.push_back(&ref);
+    }
+    bool parentActive = parent ? parent->activeInTree : isAttached;
+    std::vector<Component*> on, off;
+    ref.refreshTree(parentActive, on, off);
+    owner->activate(on);
+    return ref;
+}
+
+void Scene::reparent(SceneObject& obj, SceneObject* newParent) {
+    auto& from = obj.parentObj ? obj.parentObj->kids : rootList;
+    std::erase(from, &obj);
+    obj.parentObj = newParent;
+    (newParent ? newParent->kids : rootList).push_back(&obj);
+}
+
+namespace {
+
+struct ClonePair {
+    const SceneObject* from;
+    SceneObject* to;
+};
+
+void cloneTree(Scene& scene, const SceneObject& from, SceneObject* parent, bool active,
+               std::vector<ClonePair>& pairs, RefRemap& remap, std::string name) {
+    SceneObject& to = scene.createObject(std::move(name), parent);
+    to.setActive(active);
+    to.tag = from.tag;
+    to.layer = from.layer;
+    Transform& t = to.transform();
+    t.setLocalPosition(from.transform().localPosition());
+    t.setLocalRotation(from.transform().localRotation());
+    t.setLocalScale(from.transform().localScale());
+    remap.map[from.anchor().get()] = to.anchor();
+    remap.map[from.transform().anchor().get()] = t.anchor();
+    pairs.push_back({&from, &to});
+    for (const auto& c : from.components()) {
+        if (&c->type() == &TypeInfo::of<Transform>()) continue;
+        Component& copy = to.addComponent(c->type());
+        copy.setEnabled(c->enabled());
+        remap.map[c->anchor().get()] = copy.anchor();
+    }
+    for (auto* k : from.children()) cloneTree(scene, *k, &to, k->activeSelf(), pairs, remap, k->name);
+}
+
+}  // namespace
+
+SceneObject& Scene::cloneInactive(const SceneObject& tmpl, SceneObject* parent) {
+    // Built inactive so that no hook sees a half-copied subtree.
+    std::vector<ClonePair> pairs;
+    RefRemap remap;
+    cloneTree(*this, tmpl, parent, false, pairs, remap, tmpl.name + "(Clone)");
+    for (const auto& [from, to] : pairs) {
+        const auto& src = from->components();
+        const auto& dst = to->components();
+        for (size_t i = 1; i < src.size(); ++i) {
+            for (const auto& f : src[i]->type().fields) f.copy(dst[i].get(), src[i].get(), remap);
+        }
+    }
+    return *pairs.front().to;
+}
+
+SceneObject& Scene::instantiate(const SceneObject& tmpl, SceneObject* parent) {
+    SceneObject& root = cloneInactive(tmpl, parent);
+    root.setActive(tmpl.activeSelf());
+    return root;
+}
+
+SceneObject& Scene::instantiate(const SceneObject& tmpl, Vec3 position, Quat rotation,
+                                SceneObject* parent) {
+    SceneObject& root = cloneInactive(tmpl, parent);
+    root.transform().setPositionAndRotation(position, rotation);
+    root.setActive(tmpl.activeSelf());
+    return root;
+}
+
+SceneObject* Scene::find(std::string_view nameOrPath) const {
+    if (nameOrPath.find('/') != std::string_view::npos) {
+        SceneObject* o = findPath(nameOrPath, false);
+        return o && o->activeInHierarchy() ? o : nullptr;
+    }
+    SceneObject* found = nullptr;
+    visit([&](SceneObject& o) {
+        if (!found && o.name == nameOrPath) found = &o;
+    }, false);
+    return found;
+}
+
+SceneObject* Scene::findPath(std::string_view path, bool includeInactive) const {
+    size_t slash = path.find('/');
+    std::string_view rootName = path.substr(0, slash);
+    for (auto* r : rootList) {
+        if (r->name != rootName) continue;
+        SceneObject* o = slash == std::string_view::npos ? r : r->findPath(path.substr(slash + 1));
+        if (o && (includeInactive || o->activeInHierarchy())) return o;
+    }
+    return nullptr;
+}
+
+SceneObject* Scene::findWithTag(std::string_view tag) const {
+    SceneObject* found = nullptr;
+    visit([&](SceneObject& o) {
+        if (!found && o.tag == tag) found = &o;
+    }, false);
+    return found;
+}
+
+std::vector<SceneObject*> Scene::findAllWithTag(std::string_view tag) const {
+    std::vector<SceneObject*> out;
+    visit([&](SceneObject& o) {
+        if (o.tag == tag) out.push_back(&o);
+    }, false);
+    return out;
+}
+
+void Scene::visit(const std::function<void(SceneObject&)>& fn, bool includeInactive) const {
+    std::function<void(SceneObject&)> walk = [&](SceneObject& o) {
+        if (!includeInactive && !o.activeInHierarchy()) return;
+        fn(o);
+        for (auto* k : o.children()) walk(*k);
+    };
+    for (auto* r : rootList) walk(*r);
+}
+
+void Scene::attach() {
+    IW_ASSERT(!isAttached, "scene attached twice");
+    isAttached = true;
+    std::vector<Component*> on, off;
+    for (auto* r : rootList) r->refreshTree(true, on, off);
+    owner->activate(on);
+}
+
+void Scene::destroyAllNow() {
+    auto roots = rootList;
+    for (auto* r : roots) owner->destroyNow(*r);
+    removeDestroyed();
+    isAttached = false;
+}
+
+void Scene::removeDestroyed() {
+    std::erase_if(objects, [](const auto& o) { return o->destroyed(); });
+}
+
+}  // namespace iw

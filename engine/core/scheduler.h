@@ -1,0 +1,67 @@
+// The world's scheduled calls (methods by name, after a delay or repeating) and running timed
+// sequences, each owned by one component. Both are resumed after the frame's onUpdate hooks.
+#pragma once
+
+#include "engine/core/sequence.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace iw {
+
+class Component;
+class World;
+
+class Scheduler {
+public:
+    explicit Scheduler(World& world) : world(world) {}
+
+    void invoke(Component& owner, std::string_view method, double delay, double interval);
+    void cancelInvoke(const Component& owner, std::string_view method);
+    void cancelAllInvokes(const Component& owner);
+    bool isInvoking(const Component& owner, std::string_view method) const;
+
+    SequenceId start(Component& owner, Sequence sequence);
+    void stop(const Component& owner, SequenceId id);
+    void stopAll(const Component& owner);
+    size_t runningSequences() const;
+
+    // Due calls first, then sequences; entries added meanwhile wait for the next tick.
+    void tick();
+    // The component is going away: drop its calls and sequences.
+    void forget(const Component& owner);
+
+private:
+    struct Call {
+        Component* owner;
+        std::string method;
+        double due;
+        double interval;  // 0 or less: once
+        uint64_t frame;   // scheduled in this frame; runs in a later one
+        bool dead = false;
+    };
+    struct Running {
+        Component* owner;
+        SequenceId id;
+        Sequence sequence;
+        bool dead = false;
+        bool resuming = false;
+    };
+
+    void runCalls();
+    void runSequences();
+    // Resumes once; returns false when the sequence has ended.
+    bool step(Running& r);
+    bool due(Running& r) const;
+    void sweep();
+
+    World& world;
+    std::vector<Call> calls;
+    std::vector<std::unique_ptr<Running>> sequences;
+    SequenceId nextId = 1;
+    int depth = 0;  // resumes and ticks in progress
+};
+
+}  // namespace iw
