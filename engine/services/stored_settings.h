@@ -1,0 +1,95 @@
+// The game's persistent integers and strings by key (progress, coins, owned vehicles, reward
+// dates), kept in an SQLite database in the player's data folder.
+#pragma once
+
+#include "engine/core/service.h"
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+struct sqlite3;
+
+namespace iw {
+
+class Log;
+
+// Rules of the store:
+// - A key holds one value, an int or a string; setting either kind replaces what the key held.
+//   getInt of a key that holds a string returns the fallback, and so does getString of an int
+//   key; hasKey is true for both. Keys are any text, stored as given.
+// - The database is read once, when the store opens; afterwards reads come from memory. Writes
+//   of another process on the same folder are seen at the next open.
+// - Each set and delete is committed to disk (write-ahead log, synchronous FULL) before it
+//   returns true: a process killed at any moment keeps every write that returned.
+// - A write the disk refuses (disk full, read-only folder, the database locked by another
+//   process past the busy timeout) is logged as an error and returns false. The change is still
+//   kept in memory, so the game sees it for the rest of this run; it is not retried.
+// - A file that is not a readable settings database (not a database, corrupt, another schema)
+//   is renamed to a new unique "settings.db.damaged-<time>" name, reported with an error line
+//   naming both paths, and a fresh database starts with defaults. A database that cannot be
+//   opened for any other reason (no permission, a folder in its place) is left untouched; the
+//   store then runs from memory only, from what it could read (defaults when nothing), and
+//   says so in the log.
+// Used on the main thread only. The log must outlive the store.
+class StoredSettings : public Service {
+public:
+    static constexpr std::string_view fileName = "settings.db";
+
+    // Opens or creates `folder`/settings.db; never throws. An empty folder means memory only.
+    StoredSettings(Log& log, std::filesystem::path folder,
+                   std::chrono::milliseconds busyTimeout = std::chrono::seconds(5));
+    ~StoredSettings();
+    StoredSettings(const StoredSettings&) = delete;
+    StoredSettings& operator=(const StoredSettings&) = delete;
+
+    // $XDG_DATA_HOME/ironwake when that is an absolute path, else $HOME/.local/share/ironwake;
+    // no value when neither variable gives an absolute path.
+    static std::optional<std::filesystem::path> defaultFolder();
+    static std::optional<std::filesystem::path> defaultFolder(const char* xdgDataHome,
+                                                              const char* home);
+
+    int getInt(std::string_view key, int fallback) const;
+    std::string getString(std::string_view key, std::string_view fallback) const;
+    bool hasKey(std::string_view key) const;
+
+    // Each returns true when the change is on disk, false when it is kept in memory only.
+    bool setInt(std::string_view key, int value);
+    bool setString(std::string_view key, std::string_view value);
+    bool deleteKey(std::string_view key);
+    bool deleteAll();
+    // Every write is already durable; flush folds the write-ahead log into the database file.
+    bool flush();
+
+    // False when the store runs from memory only.
+    bool persistent() const { return db != nullptr; }
+    const std::filesystem::path& file() const { return path; }
+
+private:
+    using Value = std::variant<int, std::string>;
+    enum class OpenResult { Ready, Damaged, Failed };
+
+    void open(const std::filesystem::path& folder);
+    OpenResult tryOpen(std::string& reason);
+    OpenResult prepareSchema(std::string& reason);
+    OpenResult loadValues(std::string& reason);
+    OpenResult failure(int sqliteResult, std::string& reason) const;
+    bool moveAside(std::filesystem::path& movedTo);
+    void close();
+    bool write(std::string_view key, Value value);
+    bool execute(std::string_view what, const char* sql);
+    bool reportWriteError(std::string_view what);
+    const Value* find(std::string_view key) const;
+
+    Log& log;
+    std::filesystem::path path;
+    std::chrono::milliseconds busyTimeout;
+    sqlite3* db = nullptr;
+    std::map<std::string, Value, std::less<>> values;
+};
+
+}  // namespace iw
