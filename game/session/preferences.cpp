@@ -1,0 +1,41 @@
+#include "game/session/preferences.h"
+
+#include "engine/core/world.h"
+#include "engine/services/stored_settings.h"
+
+Preferences& Preferences::Instance() { return iw::World::current().record<Preferences>(); }
+
+Preferences::Preferences() { Load(); }
+
+iw::StoredSettings* Preferences::settings() const {
+    auto* s = iw::World::current().service<iw::StoredSettings>();
+    if (!s) iw::World::current().log().error("stored progress has no stored settings to use");
+    return s;
+}
+
+void Preferences::Load() {
+    iw::StoredSettings* s = settings();
+    if (!s) return;
+    _isRate = s->getInt("israte", 0);
+    _level = s->getInt("level", 1);
+    _coins = s->getInt("coins", 0);
+    _rateUs = s->getInt("rateUs", 1);
+}
+
+void Preferences::Save() {
+    iw::StoredSettings* s = settings();
+    if (!s) return;
+    s->setInt("israte", _isRate);
+    s->setInt("level", _level);
+    s->setInt("coins", _coins);
+    s->setInt("rateUs", _rateUs);
+    s->flush();
+}
+
+void Preferences::Reset() {
+    iw::StoredSettings* s = settings();
+    if (!s) return;
+    s->deleteAll();
+    s->flush();
+    Load();
+}

@@ -1,0 +1,35 @@
+// The stored progress record: a cached copy of the unlocked level, the coins and the rating
+// prompt's state, written through to the stored settings on every change.
+#pragma once
+
+namespace iw {
+class StoredSettings;
+}
+
+class Preferences {
+public:
+    static Preferences& Instance();
+    Preferences();
+
+    int Level() const { return _level; }
+    int Coins() const { return _coins; }
+    int RateUs() const { return _rateUs; }
+    int isRate() const { return _isRate; }
+    void SetLevel(int v) { _level = v; Save(); }
+    void SetCoins(int v) { _coins = v; Save(); }
+    void SetRateUs(int v) { _rateUs = v; Save(); }
+    void SetisRate(int v) { _isRate = v; Save(); }
+
+    void Load();
+    void Save();
+    // Deletes every stored key, including those of the menus and the daily reward.
+    void Reset();
+
+private:
+    iw::StoredSettings* settings() const;
+
+    int _level = 1;
+    int _coins = 0;
+    int _rateUs = 1;
+    int _isRate = 0;
+};

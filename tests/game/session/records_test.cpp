@@ -1,0 +1,112 @@
+#include "game/session/event_manager.h"
+#include "game/session/game_manager.h"
+#include "game/session/preferences.h"
+#include "tests/support/game_world.h"
+
+namespace {
+
+using Records = iw::test::GameWorld;
+
+TEST_F(Records, FirstLaunchStartsFromTheDefaults) {
+    Preferences& p = Preferences::Instance();
+    EXPECT_EQ(p.Level(), 1);
+    EXPECT_EQ(p.Coins(), 0);
+    EXPECT_EQ(p.RateUs(), 1);
+    EXPECT_EQ(p.isRate(), 0);
+    GameManager& g = GameManager::Instance();
+    EXPECT_EQ(g.CurrentLevel, 1);
+    EXPECT_EQ(g.vehicleSelected, 0);
+    EXPECT_FALSE(g.GameStatus.has_value());
+}
+
+TEST_F(Records, ChangingOneValueWritesAllFourKeys) {
+    settings->setInt("level", 3);
+    Preferences::Instance().SetCoins(120);
+    EXPECT_EQ(settings->getInt("coins", -1), 120);
+    EXPECT_EQ(settings->getInt("level", -1), 3);
+    EXPECT_EQ(settings->getInt("rateUs", -1), 1);
+    EXPECT_EQ(settings->getInt("israte", -1), 0);
+}
+
+TEST_F(Records, ProgressSurvivesARestartAndTheSessionDoesNot) {
+    Preferences::Instance().SetLevel(4);
+    GameManager::Instance().CurrentLevel = 4;
+    {
+        iw::World next;  // a new process on the same data folder
+        next.addService(std::make_unique<iw::StoredSettings>(next.log(), folder));
+        EXPECT_EQ(Preferences::Instance().Level(), 4);
+        EXPECT_EQ(GameManager::Instance().CurrentLevel, 1);
+    }
+}
+
+TEST_F(Records, ResetClearsEveryKeyAndReturnsToDefaults) {
+    settings->setInt("Vehicle2", 1);
+    settings->setString("Ratetime", "12/25/2026 10:00:00 AM");
+    Preferences::Instance().SetLevel(5);
+    Preferences::Instance().Reset();
+    EXPECT_EQ(Preferences::Instance().Level(), 1);
+    EXPECT_FALSE(settings->hasKey("Vehicle2"));
+    EXPECT_FALSE(settings->hasKey("Ratetime"));
+}
+
+// Subscribes while enabled, as every listener of the game does.
+struct Listener : iw::Component {
+    static constexpr const char* typeName = "Listener";
+    static void describe(iw::TypeBuilder& t) { t.method("OnEnemyKilled", &Listener::OnEnemyKilled); }
+    std::string name;
+    std::vector<std::string>* log = nullptr;
+    void onEnable() override { EventManager::StartListening("EnemyKilled", *this, "OnEnemyKilled"); }
+    void onDisable() override { EventManager::StopListening("EnemyKilled", *this, "OnEnemyKilled"); }
+    void OnEnemyKilled() { log->push_back(name); }
+};
+
+class Bus : public iw::test::TestWorld {
+protected:
+    Listener& listener(const std::string& name) {
+        auto& o = make(name);
+        o.setActive(false);
+        auto& l = o.addComponent<Listener>();
+        l.name = name;
+        l.log = &journal;
+        o.setActive(true);
+        return l;
+    }
+};
+
+TEST_F(Bus, HandlersRunInSubscriptionOrderAndStopWhenUnsubscribed) {
+    make<EventManager>("bus");
+    auto& a = listener("A");
+    listener("B");
+    EventManager::TriggerEvent("EnemyKilled");
+    EXPECT_EQ(journal, (std::vector<std::string>{"A", "B"}));
+    a.setEnabled(false);
+    EventManager::StopListening("EnemyKilled", a, "OnEnemyKilled");  // never there: no change
+    EventManager::TriggerEvent("EnemyKilled");
+    EventManager::TriggerEvent("AllyKilled");
+    EXPECT_EQ(journal, (std::vector<std::string>{"A", "B", "B"}));
+}
+
+TEST_F(Bus, TheSameHandlerTwiceRunsTwiceAndDestroyedHandlersNever) {
+    make<EventManager>("bus");
+    auto& a = listener("A");
+    EventManager::StartListening("EnemyKilled", a, "OnEnemyKilled");
+    EventManager::TriggerEvent("EnemyKilled");
+    EXPECT_EQ(journal.size(), 2u);
+    // Destroyed without unsubscribing: the bus must not call it.
+    EventManager::StartListening("EnemyKilled", a, "OnEnemyKilled");
+    a.object().setActive(false);
+    EventManager::StartListening("EnemyKilled", a, "OnEnemyKilled");
+    iw::destroy(a.object());
+    step();
+    EventManager::TriggerEvent("EnemyKilled");
+    EXPECT_EQ(journal.size(), 2u);
+}
+
+TEST_F(Bus, WithoutABusNothingHappensButTheLogLine) {
+    listener("A");
+    EventManager::TriggerEvent("EnemyKilled");
+    EXPECT_TRUE(journal.empty());
+    EXPECT_TRUE(world.log().contains("No EventManager In The Scene"));
+}
+
+}  // namespace

@@ -1,0 +1,34 @@
+// The world fixture for game tests: a test world with stored settings in a fresh folder.
+#pragma once
+
+#include "engine/services/stored_settings.h"
+#include "tests/support/test_world.h"
+
+#include <filesystem>
+#include <unistd.h>
+
+namespace iw::test {
+
+class GameWorld : public TestWorld {
+protected:
+    GameWorld() : folder(freshFolder()) {
+        settings = &world.addService(std::make_unique<StoredSettings>(world.log(), folder));
+    }
+    ~GameWorld() override {
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+    }
+
+    static std::filesystem::path freshFolder() {
+        static int n = 0;
+        auto dir = std::filesystem::temp_directory_path() /
+                   ("ironwake-test-" + std::to_string(::getpid()) + "-" + std::to_string(++n));
+        std::filesystem::remove_all(dir);
+        return dir;
+    }
+
+    std::filesystem::path folder;
+    StoredSettings* settings = nullptr;
+};
+
+}  // namespace iw::test
