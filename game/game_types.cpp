@@ -1,0 +1,32 @@
+#include "game/game_types.h"
+
+#include "engine/core/reflection.h"
+#include "game/naval/object_damage_control.h"
+#include "game/objectives/course_triggers.h"
+#include "game/session/all_ref.h"
+#include "game/session/event_manager.h"
+#include "game/session/health.h"
+#include "game/session/level_manager.h"
+#include "game/session/shared_players.h"
+
+void registerGameTypes(iw::TypeRegistry& types) {
+    types.add<AllRef>();
+    types.add<LevelManager>();
+    types.add<Health>();
+    types.add<EventManager>();
+    types.add<SoundManager>();
+    types.add<EffectsManager>();
+    types.add<ObjectDamageControl>();
+    types.add<PlayerFall>();
+    types.add<hurdle>();
+    types.add<DestinationChecck>();
+    types.add<Checkpoints>();
+    types.add<LevelFailTrigger>();
+    types.add<gameover>();
+    types.add<EnemyWin>();
+    types.add<DisableTrigger>();
+    types.add<Rotation>();
+    types.add<levelcomplete>();
+    types.add<EndPoint>();
+    types.add<CountrySidePack>();
+}
