@@ -1,0 +1,42 @@
+#include "engine/ui/button.h"
+
+#include "engine/core/scene_object.h"
+#include "engine/ui/canvas_group.h"
+
+namespace iw {
+
+void Button::describe(TypeBuilder& t) {
+    t.field("interactable", &Button::interactable)
+        .field("onClick", &Button::onClick)
+        .field("onPress", &Button::onPress)
+        .field("onRelease", &Button::onRelease);
+}
+
+bool Button::isInteractable() const { return interactable && groupsLetReact(*this); }
+
+void Button::click() {
+    if (isInteractable()) invokeAll(onClick, object());
+}
+
+void Button::pointerDown(const PointerEvent&) {
+    if (!isInteractable()) return;
+    pressed = true;
+    invokeAll(onPress, object());
+}
+
+void Button::pointerUp(const PointerEvent&) {
+    if (!pressed) return;
+    pressed = false;
+    invokeAll(onRelease, object());
+}
+
+void Button::pointerClick(const PointerEvent&) { click(); }
+
+// A held button that disappears lets go, so nothing stays pressed behind a closed panel.
+void Button::onDisable() {
+    if (!pressed) return;
+    pressed = false;
+    invokeAll(onRelease, object());
+}
+
+}  // namespace iw

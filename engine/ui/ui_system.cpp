@@ -1,0 +1,187 @@
+#include "engine/ui/ui_system.h"
+
+#include "engine/core/scene.h"
+#include "engine/core/world.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/graphic.h"
+
+#include <algorithm>
+#include <set>
+
+namespace iw {
+
+namespace {
+
+bool hasLiveControls(const SceneObject& o) {
+    for (const auto& c : o.components())
+        if (dynamic_cast<PointerHandler*>(c.get()) && c->isActiveAndEnabled()) return true;
+    return false;
+}
+
+bool catchesTouches(const SceneObject& o) {
+    for (const auto& c : o.components()) {
+        if (!c->isActiveAndEnabled()) continue;
+        if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->raycastTarget) return true;
+        if (dynamic_cast<PointerHandler*>(c.get())) return true;
+    }
+    return false;
+}
+
+void findRootCanvases(SceneObject& o, std::vector<Canvas*>& roots) {
+    if (!o.activeInHierarchy()) return;
+    if (auto* c = o.getComponent<Canvas>()) {
+        if (c->enabled()) roots.push_back(c);
+        return;
+    }
+    for (auto* k : o.children()) findRootCanvases(*k, roots);
+}
+
+void collect(SceneObject& o, Canvas& root, std::vector<UIElement>& out) {
+    if (!o.activeInHierarchy()) return;
+    bool isRoot = &o == &root.object();
+    if (auto* c = o.getComponent<Canvas>(); c && !isRoot && !c->enabled()) return;
+    if (auto* r = o.getComponent<UIRect>(); r || isRoot) {
+        ScreenRect rect = r ? r->screenRect() : layoutRect(o);
+        out.push_back({&o, &root, rect, CanvasGroup::effective(o)});
+    }
+    for (auto* k : o.children()) collect(*k, root, out);
+}
+
+}  // namespace
+
+std::vector<UIElement> UISystem::elements() const {
+    std::vector<Canvas*> roots;
+    for (auto* r : world().scene().roots()) findRootCanvases(*r, roots);
+    std::stable_sort(roots.begin(), roots.end(),
+                     [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
+    std::vector<UIElement> out;
+    for (Canvas* c : roots) collect(c->object(), *c, out);
+    return out;
+}
+
+UIHit UISystem::hitTest(Vec2 point) const {
+    std::vector<UIElement> list = elements();
+    for (auto it = list.rbegin(); it != list.rend(); ++it) {
+        if (!it->group.blocksTouches || !it->rect.contains(point)) continue;
+        if (!catchesTouches(*it->object)) continue;
+        UIHit hit{it->object, nullptr};
+        for (SceneObject* o = it->object; o && !hit.control; o = o->parent()) {
+            if (hasLiveControls(*o)) hit.control = o;
+            if (o == &it->canvas->object()) break;
+        }
+        return hit;
+    }
+    return {};
+}
+
+SceneObject* UISystem::pressedBy(int pointerId) const {
+    auto it = presses.find(pointerId);
+    return it == presses.end() ? nullptr : it->second.control.get();
+}
+
+void UISystem::inputRead(Input& input) {
+    std::vector<Pointer> pointers = gatherPointers(input);
+    for (const auto& p : pointers) route(p);
+    // A pointer that vanished without lifting (its source went away) lets go without a click.
+    std::set<int> present;
+    for (const auto& p : pointers)
+        if (p.phase != TouchPhase::Ended) present.insert(p.id);
+    std::vector<int> stale;
+    for (const auto& [id, press] : presses)
+        if (!present.count(id)) stale.push_back(id);
+    for (int id : stale) finish(id, nullptr);
+}
+
+std::vector<UISystem::Pointer> UISystem::gatherPointers(const Input& input) {
+    std::vector<Pointer> out;
+    for (const auto& t : input.touches()) out.push_back({t.id, t.phase, t.position, t.delta});
+    const int mouse = PointerHandler::mousePointerId;
+    Vec2 at = input.mousePosition();
+    if (input.mouseButtonDown(0)) {
+        out.push_back({mouse, TouchPhase::Began, at, Vec2(0)});
+    } else if (input.mouseButton(0)) {
+        Vec2 delta = at - lastMouse;
+        auto phase = delta == Vec2(0) ? TouchPhase::Stationary : TouchPhase::Moved;
+        out.push_back({mouse, phase, at, delta});
+    }
+    if (input.mouseButtonUp(0)) out.push_back({mouse, TouchPhase::Ended, at, Vec2(0)});
+    lastMouse = at;
+    return out;
+}
+
+void UISystem::route(const Pointer& p) {
+    switch (p.phase) {
+    case TouchPhase::Began: {
+        finish(p.id, nullptr);
+        UIHit hit = hitTest(p.position);
+        presses[p.id] = {Ref<SceneObject>(hit.control), p.position};
+        send(hit.control, Event::Down, {p.id, p.position, Vec2(0), p.position});
+        break;
+    }
+    case TouchPhase::Moved:
+    case TouchPhase::Stationary:
+        if (auto it = presses.find(p.id); it != presses.end())
+            send(it->second.control.get(), Event::Held,
+                 {p.id, p.position, p.delta, it->second.pressPosition});
+        break;
+    case TouchPhase::Ended: finish(p.id, &p); break;
+    }
+}
+
+void UISystem::finish(int id, const Pointer* at) {
+    auto it = presses.find(id);
+    if (it == presses.end()) return;
+    Press press = it->second;
+    presses.erase(it);
+    Vec2 where = at ? at->position : press.pressPosition;
+    PointerEvent e{id, where, Vec2(0), press.pressPosition};
+    send(press.control.get(), Event::Up, e);
+    SceneObject* control = press.control.get();
+    if (at && control && hitTest(where).control == control) send(control, Event::Click, e);
+}
+
+void UISystem::send(SceneObject* control, Event event, const PointerEvent& e) {
+    if (!control) return;
+    // A control's reaction may add or remove components: walk handles taken beforehand.
+    std::vector<Ref<Component>> receivers;
+    for (const auto& c : control->components())
+        if (dynamic_cast<PointerHandler*>(c.get())) receivers.emplace_back(c.get());
+    for (const auto& r : receivers) {
+        Component* c = r.get();
+        if (!c || !c->isActiveAndEnabled()) continue;
+        auto* h = dynamic_cast<PointerHandler*>(c);
+        switch (event) {
+        case Event::Down: h->pointerDown(e); break;
+        case Event::Held: h->pointerHeld(e); break;
+        case Event::Up: h->pointerUp(e); break;
+        case Event::Click: h->pointerClick(e); break;
+        }
+    }
+}
+
+std::optional<Vec2> UISystem::centreOf(const SceneObject& element, std::string& why) {
+    Canvas* root = rootCanvasOf(element);
+    if (!root) {
+        why = "it is not under a canvas";
+        return std::nullopt;
+    }
+    for (const SceneObject* o = &element; o; o = o->parent()) {
+        if (auto* c = o->getComponent<Canvas>(); c && !c->enabled()) {
+            why = "its canvas " + o->path() + " is disabled";
+            return std::nullopt;
+        }
+    }
+    auto* rect = element.getComponent<UIRect>();
+    if (!rect && &element != &root->object()) {
+        why = "it has no UIRect";
+        return std::nullopt;
+    }
+    return (rect ? rect->screenRect() : layoutRect(element)).centre();
+}
+
+SceneObject* UISystem::elementAt(Vec2 point) {
+    UIHit hit = hitTest(point);
+    return hit.control ? hit.control : hit.element;
+}
+
+}  // namespace iw
