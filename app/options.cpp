@@ -10,7 +10,12 @@ template <class T>
 bool parseNumber(const std::string& text, T& out) {
     const char* end = text.data() + text.size();
     auto [ptr, ec] = std::from_chars(text.data(), end, out);
-    return ec == std::errc() && ptr == end;
+    return !text.empty() && ec == std::errc() && ptr == end;
+}
+
+bool hasProject(const std::filesystem::path& dir) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(dir / "project.json", ec);
 }
 
 }  // namespace
@@ -18,11 +23,15 @@ bool parseNumber(const std::string& text, T& out) {
 std::string usage() {
     return "usage: ironwake [options]\n"
            "  --headless            run without window, GPU or sound card\n"
+           "  --scene NAME|INDEX    start scene, by build index or name (default 0)\n"
            "  --frames N            stop after N frames\n"
            "  --seconds S           stop after S seconds of game time\n"
            "  --frame-time S        headless frame length in seconds (default 1/60)\n"
+           "  --seed N              seed of the random numbers\n"
            "  --log-file FILE       also write the log to FILE\n"
            "  --data-dir DIR        keep stored settings in DIR\n"
+           "  --assets DIR          the assets folder (default: $IW_ASSETS, or the one of the\n"
+           "                        source tree the game was built from)\n"
            "  --help                show this text\n";
 }
 
@@ -46,24 +55,64 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             o.help = true;
         } else if (a == "--frames") {
             if (!value(v)) return r;
-            if (!parseNumber(v, o.frames) || o.frames < 0) r.error = "--frames needs a whole number, got " + v;
+            if (!parseNumber(v, o.frames) || o.frames < 0)
+                r.error = "--frames needs a whole number, got " + v;
         } else if (a == "--seconds") {
             if (!value(v)) return r;
-            if (!parseNumber(v, o.seconds) || o.seconds < 0) r.error = "--seconds needs a number, got " + v;
+            if (!parseNumber(v, o.seconds) || o.seconds < 0)
+                r.error = "--seconds needs a number, got " + v;
         } else if (a == "--frame-time") {
             if (!value(v)) return r;
             if (!parseNumber(v, o.frameTime) || o.frameTime <= 0 || o.frameTime > 1)
                 r.error = "--frame-time needs a number of seconds in (0, 1], got " + v;
+        } else if (a == "--scene") {
+            if (!value(v)) return r;
+            int index = 0;
+            if (v.empty()) {
+                r.error = "--scene needs a scene name or build index";
+            } else if (parseNumber(v, index)) {
+                o.scene = index;
+            } else {
+                o.scene = v;
+            }
+        } else if (a == "--seed") {
+            if (!value(v)) return r;
+            uint64_t seed = 0;
+            if (parseNumber(v, seed)) {
+                o.seed = seed;
+            } else {
+                r.error = "--seed needs a whole number from 0 to 18446744073709551615, got " + v;
+            }
         } else if (a == "--log-file") {
             if (!value(o.logFile)) return r;
         } else if (a == "--data-dir") {
             if (!value(o.dataDir)) return r;
+        } else if (a == "--assets") {
+            if (!value(o.assetsDir)) return r;
         } else {
             r.error = "unknown option " + a;
         }
         if (!r.error.empty()) return r;
     }
     return r;
+}
+
+AssetsDir findAssetsDir(const Options& options, const char* envAssets,
+                        const std::filesystem::path& executable,
+                        const std::filesystem::path& sourceAssets) {
+    auto chosen = [](std::filesystem::path dir, const std::string& from) {
+        if (hasProject(dir)) return AssetsDir{dir, ""};
+        return AssetsDir{
+            dir, "the assets folder " + dir.string() + " (" + from + ") has no project.json"};
+    };
+    if (!options.assetsDir.empty()) return chosen(options.assetsDir, "from --assets");
+    if (envAssets && *envAssets) return chosen(envAssets, "from IW_ASSETS");
+    for (auto dir = executable.parent_path(); !dir.empty(); dir = dir.parent_path()) {
+        if (hasProject(dir / "assets")) return {dir / "assets", ""};
+        if (dir == dir.parent_path()) break;
+    }
+    if (hasProject(sourceAssets)) return {sourceAssets, ""};
+    return {"", "no assets folder found: give --assets DIR or set IW_ASSETS"};
 }
 
 }  // namespace iw

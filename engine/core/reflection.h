@@ -255,6 +255,8 @@ struct TypeInfo {
     std::vector<MethodInfo> methods;
     int startOrder = 0;  // lower starts first
     unsigned hooks = 0;
+    // True for components of this type or of a type derived from it.
+    std::function<bool(const Component&)> isInstance;
 
     const MethodInfo* findMethod(std::string_view method) const;
     const FieldInfo* findField(std::string_view field) const;
@@ -322,6 +324,7 @@ const TypeInfo& TypeInfo::of() {
         if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>) {
             t.create = [] { return std::unique_ptr<Component>(new T()); };
         }
+        t.isInstance = [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; };
         TypeBuilder b(t);
         T::describe(b);
         using Base = Component;

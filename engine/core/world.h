@@ -67,7 +67,8 @@ public:
 
     Scene& scene() { return *active; }
     // Replaces the current scene at once: the old one is destroyed (disable and destroy
-    // hooks), the new one attached (creation and enable hooks). Use between frames.
+    // hooks), the new one attached (creation and enable hooks). Use between frames or from a
+    // service's endFrame, never from inside a hook.
     void replaceScene(std::unique_ptr<Scene> next);
     std::unique_ptr<Scene> makeScene(std::string name = "");
 

@@ -1,0 +1,51 @@
+// Fuzz target of the scene loader: any text is refused with a message or loaded, never a
+// crash, a hang or undefined behaviour; and a scene it loads saves, loads again and saves to
+// the same text. Built and run by scripts/fuzz, not by the normal build.
+#include "engine/core/world.h"
+#include "engine/scene/scene_file.h"
+#include "engine/scene/scene_manager.h"
+#include "tests/engine/scene/sample_types.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+[[noreturn]] void stop(const char* what, const std::string& detail) {
+    std::fprintf(stderr, "scene_loader_fuzz: %s\n%s\n", what, detail.c_str());
+    std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    iw::World world;
+    world.log().setEcho(false);
+    iw::test::registerSampleTypes(world);
+    if (std::string e = iw::addSceneServices(world, IW_FUZZ_ASSETS); !e.empty())
+        stop("no fixtures", e);
+    world.service<iw::AssetStore>()->registerRecord<iw::test::SpeedTable>();
+
+    std::string text(reinterpret_cast<const char*>(data), size);
+    iw::LoadResult first = iw::loadSceneText(world, text, "fuzz.json");
+    if (!first.error.empty()) {
+        if (first.scene) stop("a refused file left a scene", first.error);
+        // The builder's backstop for exceptions it did not expect; fuzzed text can only name
+        // it further on in a message.
+        if (first.error.rfind("fuzz.json: internal error:", 0) == 0)
+            stop("an internal error", first.error);
+        return 0;
+    }
+    if (!first.scene) stop("a load without error gave no scene", text);
+    iw::SaveResult saved = iw::saveScene(*first.scene);
+    if (!saved.error.empty()) stop("a loaded scene does not save", saved.error);
+    iw::LoadResult again = iw::loadSceneText(world, saved.text, "fuzz.json");
+    if (!again.error.empty()) stop("a saved scene does not load", again.error + "\n" + saved.text);
+    iw::SaveResult resaved = iw::saveScene(*again.scene);
+    if (resaved.text != saved.text)
+        stop("a second save differs", saved.text + "\n----\n" + resaved.text);
+    // The loaded scene also has to live through attaching, a frame and its destruction.
+    world.replaceScene(std::move(first.scene));
+    world.frame(1.0f / 60.0f);
+    return 0;
+}
