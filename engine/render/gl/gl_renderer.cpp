@@ -1,0 +1,434 @@
+#include "engine/render/gl/gl_renderer.h"
+
+#include "engine/core/scene_object.h"
+#include "engine/core/world.h"
+#include "engine/render/camera.h"
+#include "engine/render/display.h"
+#include "engine/render/light.h"
+#include "engine/render/line_renderer.h"
+#include "engine/render/mesh_filter.h"
+#include "engine/render/particle_system.h"
+#include "engine/render/projector.h"
+#include "engine/render/render_scene.h"
+#include "engine/render/renderer.h"
+#include "engine/render/sprite_renderer.h"
+#include "engine/scene/asset_store.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+
+namespace iw {
+
+namespace {
+
+constexpr int kWaterLayer = 4;
+
+bool layerIn(int mask, int layer) { return layer >= 0 && layer < 32 && ((uint32_t(mask) >> layer) & 1u); }
+
+// Unlit shaders by the names scene data gives them ("Unlit/Color", "Particles/Additive").
+bool isUnlit(const Material& m) {
+    std::string_view s = m.shader;
+    return s.find("Unlit") != std::string_view::npos || s.starts_with("Particles") ||
+           s.starts_with("Sprites") || s.starts_with("UI");
+}
+
+Vec4 texTransformOf(const Material& m, std::string_view name) {
+    const TextureProperty* t = m.findTexture(name);
+    if (!t) return {1, 1, 0, 0};
+    return {t->scale.x, t->scale.y, t->offset.x, t->offset.y};
+}
+
+float maxScale(const Mat4& m) {
+    return std::max({glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2]))});
+}
+
+Mat4 normalMatrixOf(const Mat4& model) { return Mat4(glm::transpose(glm::inverse(glm::mat3(model)))); }
+
+void setCull(CullMode mode, bool mirrored) {
+    if (mode == CullMode::Off) {
+        glDisable(GL_CULL_FACE);
+        return;
+    }
+    glEnable(GL_CULL_FACE);
+    glCullFace(mode == CullMode::Front ? GL_FRONT : GL_BACK);
+    // A mirroring scale turns clockwise corners counter-clockwise on the screen.
+    glFrontFace(mirrored ? GL_CCW : GL_CW);
+}
+
+void setBlend(BlendMode mode) {
+    if (mode == BlendMode::Opaque) {
+        glDisable(GL_BLEND);
+        return;
+    }
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, mode == BlendMode::Additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+}
+
+double now() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+GlRenderer::~GlRenderer() { shutdown(); }
+
+std::string GlRenderer::describeContext() {
+    auto text = [](GLenum e) {
+        const GLubyte* s = glGetString(e);
+        return s ? std::string(reinterpret_cast<const char*>(s)) : std::string("?");
+    };
+    return text(GL_VERSION) + ", " + text(GL_RENDERER);
+}
+
+void GlRenderer::setupAssetsRoot() {
+    std::filesystem::path root = "assets";
+    if (auto* store = world().service<AssetStore>()) root = store->root();
+    else if (const char* env = std::getenv("IW_ASSETS")) root = env;
+    textures.setRoot(root);
+    fonts.setRoot(root);
+    textures.setLog(&world().log());
+    fonts.setLog(&world().log());
+}
+
+std::string GlRenderer::start() {
+    std::string why = surfaceProgram.build("surface", shaders::surface, dialect);
+    if (why.empty()) why = projectorProgram.build("projector", shaders::projector, dialect);
+    if (why.empty()) why = skyAndSea.start(dialect);
+    if (why.empty()) why = effects.start(dialect);
+    if (why.empty()) why = ui.start(dialect);
+    if (!why.empty()) {
+        shutdown();
+        return why;
+    }
+    auto& s = surfaceProgram;
+    surfaceAt = {s.uniform("uViewProj"), s.uniform("uModel"), s.uniform("uNormalMatrix"),
+                 s.uniform("uTexTransform"), s.uniform("uTexture"), s.uniform("uColor"),
+                 s.uniform("uLit"), s.uniform("uCameraPos"), s.uniform("uAmbient"),
+                 s.uniform("uLightCount"), s.uniform("uLightMask"), s.uniform("uLightPos"),
+                 s.uniform("uLightDir"), s.uniform("uLightColor"), s.uniform("uFog"),
+                 s.uniform("uFogColor")};
+    auto& p = projectorProgram;
+    projectorAt = {p.uniform("uViewProj"), p.uniform("uModel"), p.uniform("uNormalMatrix"),
+                   p.uniform("uProjector"), p.uniform("uProjectorDir"), p.uniform("uTexture"),
+                   p.uniform("uColor"), p.uniform("uTexTransform"), p.uniform("uAdditive")};
+    defaultTransparent.blend = BlendMode::Transparent;
+    opaque.reserve(1024);
+    transparent.reserve(1024);
+    meshDraws.reserve(1024);
+    cameras.reserve(8);
+    setupAssetsRoot();
+    glEnable(GL_DEPTH_TEST);
+    glFrontFace(GL_CW);
+    started = true;
+    return "";
+}
+
+void GlRenderer::shutdown() {
+    if (!started && !surfaceProgram.handle()) return;
+    started = false;
+    surfaceProgram.release();
+    projectorProgram.release();
+    meshes.release();
+    textures.release();
+    fonts.release();
+    skyAndSea.release();
+    effects.release();
+    ui.release();
+}
+
+void GlRenderer::readPixels(int width, int height, std::vector<uint8_t>& rgba) const {
+    rgba.resize(size_t(width) * size_t(height) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+}
+
+void GlRenderer::draw() {
+    if (!started) return;
+    double begin = now();
+    ++frameNumber;
+    Vec2 screen = screenSize(world());
+    if (const RenderSettings* rs = world().service<RenderSettings>()) atmosphere = *rs;
+    else atmosphere = Atmosphere{};
+    look = seaAndSkyOf(atmosphere);
+    fog = fogUniform(atmosphere);
+
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, GLsizei(screen.x), GLsizei(screen.y));
+    glDepthMask(GL_TRUE);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    orderCameras(RenderScene::of(world()).cameras.all(), cameras);
+    for (const Camera* c : cameras) drawCamera(*c);
+    glDisable(GL_SCISSOR_TEST);
+    ui.draw(world(), screen, textures, fonts);
+    if (frameNumber % 60 == 0) meshes.evict(frameNumber);
+    drawSeconds = now() - begin;
+}
+
+void GlRenderer::clearViewport(const Camera& camera) {
+    glDepthMask(GL_TRUE);
+    switch (camera.clearFlags) {
+    case ClearFlags::Skybox:
+    case ClearFlags::Depth:
+        glClear(GL_DEPTH_BUFFER_BIT);
+        break;
+    case ClearFlags::SolidColor: {
+        Color c = camera.backgroundColor;
+        glClearColor(c.r, c.g, c.b, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        break;
+    }
+    case ClearFlags::Nothing:
+        break;
+    }
+}
+
+void GlRenderer::drawCamera(const Camera& camera) {
+    Vec4 px = camera.pixelRect();
+    GLint x = GLint(std::lround(px.x)), y = GLint(std::lround(px.y));
+    GLsizei w = GLsizei(std::lround(px.x + px.z)) - x, h = GLsizei(std::lround(px.y + px.w)) - y;
+    if (w <= 0 || h <= 0) return;
+    glViewport(x, y, w, h);
+    glScissor(x, y, w, h);
+    glEnable(GL_SCISSOR_TEST);
+    clearViewport(camera);
+
+    FrameView v = makeFrameView(camera);
+    gatherLights(v);
+    gatherItems(v);
+
+    bindSurface(v);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
+    for (const DrawItem& item : opaque) drawMesh(item, false);
+    if (look.sea && layerIn(camera.cullingMask, kWaterLayer))
+        skyAndSea.drawSea(v, lighting, look, fog, atmosphere.fogColor, float(world().time().time));
+    drawProjections(v);
+    if (camera.clearFlags == ClearFlags::Skybox)
+        skyAndSea.drawSky(v, lighting, look, fog, atmosphere.fogColor);
+    drawTransparent(v);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+}
+
+// Directional lights first (the brightest is the sun of the sky and the sea), then point and
+// spot lights by how near their reach comes to the camera, up to the shader's limit.
+void GlRenderer::gatherLights(const FrameView& v) {
+    Lighting& l = lighting;
+    l.count = 0;
+    Color amb = atmosphere.ambientLight;
+    l.ambient = {amb.r, amb.g, amb.b};
+    l.sunColor = Vec4(0);
+    float sunStrength = 0;
+    auto all = RenderScene::of(world()).lights.all();
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const Light* light : all) {
+            if (l.count == shaders::kMaxLights) break;
+            bool directional = light->type == LightType::Directional;
+            if (directional != (pass == 0)) continue;
+            if (!directional &&
+                glm::distance(light->transform().position(), v.position) - light->range > v.camera->farClipPlane)
+                continue;
+            l.lights[size_t(l.count++)] = light;
+        }
+        if (pass == 0) continue;
+        // Nearest reach first among the point and spot lights gathered.
+        auto first = std::find_if(l.lights.begin(), l.lights.begin() + l.count,
+                                  [](const Light* x) { return x->type != LightType::Directional; });
+        std::sort(first, l.lights.begin() + l.count, [&](const Light* a, const Light* b) {
+            float da = glm::distance(a->transform().position(), v.position) - a->range;
+            float db = glm::distance(b->transform().position(), v.position) - b->range;
+            return da != db ? da < db : a < b;
+        });
+    }
+    for (int i = 0; i < l.count; ++i) {
+        const Light& light = *l.lights[size_t(i)];
+        Vec3 p = light.transform().position(), d = light.direction();
+        float type = light.type == LightType::Directional ? 0.0f : light.type == LightType::Point ? 1.0f : 2.0f;
+        Color c = light.color;
+        float k = light.intensity;
+        l.position[size_t(i)] = {p, type};
+        l.direction[size_t(i)] = {d, std::cos(glm::radians(light.spotAngle * 0.5f))};
+        l.color[size_t(i)] = {c.r * k, c.g * k, c.b * k, std::max(light.range, 1e-3f)};
+        if (type == 0 && k * (c.r + c.g + c.b) > sunStrength) {
+            sunStrength = k * (c.r + c.g + c.b);
+            l.sunDirection = -d;
+            l.sunColor = {c.r * k, c.g * k, c.b * k, 1};
+        }
+    }
+}
+
+int GlRenderer::lightMaskFor(int layer, Vec3 centre, float radius) const {
+    int mask = 0;
+    for (int i = 0; i < lighting.count; ++i) {
+        const Light& light = *lighting.lights[size_t(i)];
+        if (!layerIn(light.cullingMask, layer)) continue;
+        if (light.type != LightType::Directional &&
+            glm::distance(light.transform().position(), centre) > light.range + radius)
+            continue;
+        mask |= 1 << i;
+    }
+    return mask;
+}
+
+void GlRenderer::gatherItems(const FrameView& v) {
+    opaque.clear();
+    transparent.clear();
+    meshDraws.clear();
+    uint32_t sequence = 0;
+    const RenderScene& rs = RenderScene::of(world());
+    auto depthOf = [&](Vec3 p) { return glm::dot(p - v.position, v.forward); };
+
+    for (const MeshRenderer* r : rs.meshRenderers.all()) {
+        const SceneObject& o = r->object();
+        if (!layerIn(v.cullingMask, o.layer)) continue;
+        const MeshFilter* filter = o.getComponent<MeshFilter>();
+        const Mesh* mesh = filter ? filter->sharedMesh() : nullptr;
+        if (!mesh || mesh->triangles.empty()) continue;
+        MeshDraw d;
+        d.mesh = mesh;
+        d.model = o.transform().localToWorld();
+        const Bounds& b = mesh->bounds();
+        d.centre = Vec3(d.model * Vec4(b.center, 1));
+        d.radius = glm::length(b.extents) * maxScale(d.model);
+        if (!v.seesSphere(d.centre, d.radius)) continue;
+        d.layer = o.layer;
+        d.lightMask = lightMaskFor(o.layer, d.centre, d.radius);
+        const Material* m = r->drawnMaterial(0);
+        if (!m) m = &defaultMaterial;
+        DrawItem item{DrawKind::Mesh, r, m, depthOf(d.centre), r->sortingOrder, sequence++,
+                      int32_t(meshDraws.size())};
+        meshDraws.push_back(d);
+        (m->blend == BlendMode::Opaque ? opaque : transparent).push_back(item);
+    }
+    for (const SpriteRenderer* s : rs.spriteRenderers.all()) {
+        if (!layerIn(v.cullingMask, s->object().layer) || !s->sprite) continue;
+        const Material* m = s->drawnMaterial(0);
+        transparent.push_back({DrawKind::Sprite, s, m ? m : &defaultTransparent,
+                               depthOf(s->transform().position()), s->sortingOrder, sequence++});
+    }
+    for (const LineRenderer* line : rs.lineRenderers.all()) {
+        int n = line->positionCount();
+        if (n < 2 || !layerIn(v.cullingMask, line->object().layer)) continue;
+        Vec3 middle = (line->worldPosition(0) + line->worldPosition(n - 1)) * 0.5f;
+        const Material* m = line->drawnMaterial(0);
+        transparent.push_back({DrawKind::Line, line, m ? m : &defaultTransparent, depthOf(middle),
+                               line->sortingOrder, sequence++});
+    }
+    for (const ParticleSystem* ps : rs.particleSystems.all()) {
+        if (ps->particleCount() == 0 || !layerIn(v.cullingMask, ps->object().layer)) continue;
+        const Material* m = ps->drawnMaterial();
+        transparent.push_back({DrawKind::Particles, ps, m ? m : &defaultTransparent,
+                               depthOf(ps->transform().position()), 0, sequence++});
+    }
+    sortOpaque(opaque);
+    sortTransparent(transparent);
+    effects.build(transparent, v, textures);
+}
+
+void GlRenderer::bindSurface(const FrameView& v) {
+    surfaceProgram.use();
+    setUniform(surfaceAt.viewProj, v.viewProjection);
+    setUniform(surfaceAt.cameraPos, v.position);
+    setUniform(surfaceAt.ambient, lighting.ambient);
+    setUniform(surfaceAt.texture, 0);
+    setUniform(surfaceAt.lightCount, lighting.count);
+    glUniform4fv(surfaceAt.lightPos, shaders::kMaxLights, &lighting.position[0].x);
+    glUniform4fv(surfaceAt.lightDir, shaders::kMaxLights, &lighting.direction[0].x);
+    glUniform4fv(surfaceAt.lightColor, shaders::kMaxLights, &lighting.color[0].x);
+    setUniform(surfaceAt.fog, fog);
+    setUniform(surfaceAt.fogColor, atmosphere.fogColor);
+}
+
+void GlRenderer::drawMesh(const DrawItem& item, bool transparentPass) {
+    const MeshDraw& d = meshDraws[size_t(item.slot)];
+    const MeshCache::Entry& gpu = meshes.get(*d.mesh, frameNumber);
+    if (gpu.indexCount == 0) return;
+    const Material& m = *item.material;
+    setUniform(surfaceAt.model, d.model);
+    setUniform(surfaceAt.normalMatrix, normalMatrixOf(d.model));
+    setUniform(surfaceAt.texTransform, texTransformOf(m, Material::kMainTexture));
+    setUniform(surfaceAt.color, m.color);
+    setUniform(surfaceAt.lit, isUnlit(m) ? 0 : 1);
+    setUniform(surfaceAt.lightMask, d.lightMask);
+    setCull(m.cull, glm::determinant(glm::mat3(d.model)) < 0);
+    setBlend(transparentPass ? m.blend : BlendMode::Opaque);
+    glDepthMask(transparentPass ? GL_FALSE : GL_TRUE);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, textures.get(m.mainTexture()));
+    glBindVertexArray(gpu.vao);
+    glDrawElements(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr);
+}
+
+// Each projector draws the opaque meshes inside its frustum again, with its texture thrown
+// along its forward: added as light (additive materials, caustics) or multiplied (shadows).
+void GlRenderer::drawProjections(const FrameView& v) {
+    auto projectors = RenderScene::of(world()).projectors.all();
+    if (projectors.empty() || opaque.empty()) return;
+    projectorProgram.use();
+    setUniform(projectorAt.viewProj, v.viewProjection);
+    setUniform(projectorAt.texture, 0);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-1, -1);
+    glEnable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    for (const Projector* p : projectors) {
+        const Material* m = p->drawnMaterial();
+        if (!m) continue;
+        std::string_view name = m->texture("_ShadowTex").empty() ? Material::kMainTexture : "_ShadowTex";
+        if (m->texture(name).empty()) continue;
+        bool additive = m->blend == BlendMode::Additive;
+        if (additive) glBlendFunc(GL_ONE, GL_ONE);
+        else glBlendFunc(GL_DST_COLOR, GL_ZERO);
+        Mat4 toProjector = p->projectionMatrix() * p->viewMatrix();
+        FrameView frustum;
+        frustum.planes = frustumPlanes(toProjector);
+        setUniform(projectorAt.projector, toProjector);
+        setUniform(projectorAt.projectorDir, p->transform().forward());
+        setUniform(projectorAt.color, m->color);
+        setUniform(projectorAt.texTransform, texTransformOf(*m, name));
+        setUniform(projectorAt.additive, additive ? 1 : 0);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, textures.get(m->texture(name)));
+        for (const DrawItem& item : opaque) {
+            const MeshDraw& d = meshDraws[size_t(item.slot)];
+            if (layerIn(p->ignoreLayers, d.layer) || !frustum.seesSphere(d.centre, d.radius)) continue;
+            const MeshCache::Entry& gpu = meshes.get(*d.mesh, frameNumber);
+            setUniform(projectorAt.model, d.model);
+            setUniform(projectorAt.normalMatrix, normalMatrixOf(d.model));
+            glBindVertexArray(gpu.vao);
+            glDrawElements(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr);
+        }
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glDepthFunc(GL_LESS);
+    glDisable(GL_BLEND);
+}
+
+void GlRenderer::drawTransparent(const FrameView& v) {
+    if (transparent.empty()) return;
+    bool surfaceBound = false, effectsBound = false;
+    for (size_t i = 0; i < transparent.size(); ++i) {
+        const DrawItem& item = transparent[i];
+        if (item.kind == DrawKind::Mesh) {
+            if (!surfaceBound) bindSurface(v);
+            surfaceBound = true;
+            effectsBound = false;
+            drawMesh(item, true);
+        } else {
+            if (!effectsBound) effects.bind(v, fog, atmosphere.fogColor);
+            effectsBound = true;
+            surfaceBound = false;
+            effects.draw(i);
+        }
+    }
+}
+
+}  // namespace iw

@@ -1,0 +1,105 @@
+// The OpenGL renderer: a world service that draws, at the end of every frame, exactly what the
+// render components hold. Cameras draw in depth order into their viewport rectangles: opaque
+// meshes front to back, the sea, texture projections, the sky where nothing else is, then
+// transparent meshes, sprites, lines and particles back to front; the UI goes on top of all.
+// In the steady state a frame allocates nothing: every list is kept and reused.
+#pragma once
+
+#include "engine/core/service.h"
+#include "engine/render/gl/draw_list.h"
+#include "engine/render/gl/effects_pass.h"
+#include "engine/render/gl/font_cache.h"
+#include "engine/render/gl/frame_view.h"
+#include "engine/render/gl/mesh_cache.h"
+#include "engine/render/gl/shader_program.h"
+#include "engine/render/gl/sky_and_sea.h"
+#include "engine/render/gl/texture_cache.h"
+#include "engine/render/gl/ui_pass.h"
+#include "engine/render/material.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace iw {
+
+class Camera;
+class Mesh;
+
+class GlRenderer : public Service {
+public:
+    explicit GlRenderer(GlDialect dialect) : dialect(dialect) {}
+    ~GlRenderer() override;
+
+    // Compiles the programs and sets the fixed state; "" or what failed. The GL context must
+    // be current, and stay so until shutdown().
+    std::string start();
+    // Frees every GL object while the context still lives; draws nothing afterwards.
+    void shutdown();
+    bool running() const { return started; }
+
+    void draw() override;
+
+    // Seconds the last draw() took to issue its commands (the GPU may still be working).
+    double lastDrawSeconds() const { return drawSeconds; }
+    // The back buffer's pixels, bottom row first, RGBA.
+    void readPixels(int width, int height, std::vector<uint8_t>& rgba) const;
+    // "OpenGL 4.5 (Core Profile) Mesa 22.3.6, llvmpipe (LLVM 15.0.6, 256 bits)".
+    static std::string describeContext();
+
+private:
+    struct SurfaceUniforms {
+        GLint viewProj, model, normalMatrix, texTransform, texture, color, lit, cameraPos,
+            ambient, lightCount, lightMask, lightPos, lightDir, lightColor, fog, fogColor;
+    };
+    struct ProjectorUniforms {
+        GLint viewProj, model, normalMatrix, projector, projectorDir, texture, color,
+            texTransform, additive;
+    };
+    struct MeshDraw {
+        const Mesh* mesh = nullptr;
+        Mat4 model{1};
+        Vec3 centre{0};
+        float radius = 0;
+        int layer = 0;
+        int lightMask = 0;
+    };
+
+    void drawCamera(const Camera& camera);
+    void clearViewport(const Camera& camera);
+    void gatherLights(const FrameView& v);
+    void gatherItems(const FrameView& v);
+    int lightMaskFor(int layer, Vec3 centre, float radius) const;
+    void bindSurface(const FrameView& v);
+    void drawMesh(const DrawItem& item, bool transparent);
+    void drawProjections(const FrameView& v);
+    void drawTransparent(const FrameView& v);
+    void setupAssetsRoot();
+
+    GlDialect dialect;
+    bool started = false;
+    uint64_t frameNumber = 0;
+    double drawSeconds = 0;
+
+    ShaderProgram surfaceProgram, projectorProgram;
+    SurfaceUniforms surfaceAt{};
+    ProjectorUniforms projectorAt{};
+    MeshCache meshes;
+    TextureCache textures;
+    FontCache fonts;
+    SkyAndSea skyAndSea;
+    EffectsPass effects;
+    UiPass ui;
+
+    Material defaultMaterial;
+    Material defaultTransparent;
+    Atmosphere atmosphere;
+    SeaAndSky look;
+    Vec4 fog{0};
+    Lighting lighting;
+    std::vector<Camera*> cameras;
+    std::vector<DrawItem> opaque, transparent;
+    std::vector<MeshDraw> meshDraws;
+};
+
+}  // namespace iw

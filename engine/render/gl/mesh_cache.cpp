@@ -1,0 +1,139 @@
+#include "engine/render/gl/mesh_cache.h"
+
+#include <cstring>
+
+namespace iw {
+
+namespace {
+
+constexpr int kFloatsPerVertex = 12;  // position 3, normal 3, colour 4, uv 2
+constexpr size_t kSmallMesh = 64;
+
+void hashBytes(uint64_t& h, const void* data, size_t bytes) {
+    auto* p = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < bytes; ++i) h = (h ^ p[i]) * 1099511628211ull;
+}
+
+// Smooth normals of the mesh as Mesh::recalculateNormals makes them, into a scratch array.
+void smoothNormals(const Mesh& m, std::vector<Vec3>& out) {
+    out.assign(m.vertices.size(), Vec3(0));
+    for (size_t t = 0; t + 2 < m.triangles.size(); t += 3) {
+        int a = m.triangles[t], b = m.triangles[t + 1], c = m.triangles[t + 2];
+        Vec3 n = glm::cross(m.vertices[size_t(b)] - m.vertices[size_t(a)],
+                            m.vertices[size_t(c)] - m.vertices[size_t(a)]);
+        out[size_t(a)] += n;
+        out[size_t(b)] += n;
+        out[size_t(c)] += n;
+    }
+    for (auto& n : out) n = normalizeSafe(n);
+}
+
+void describeLayout() {
+    const GLsizei stride = kFloatsPerVertex * sizeof(float);
+    const int sizes[] = {3, 3, 4, 2};
+    size_t offset = 0;
+    for (GLuint i = 0; i < 4; ++i) {
+        glEnableVertexAttribArray(i);
+        glVertexAttribPointer(i, sizes[i], GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<const void*>(offset * sizeof(float)));
+        offset += size_t(sizes[i]);
+    }
+}
+
+// Grows a buffer to fit, or refills it in place.
+void fill(GLenum target, size_t& capacity, size_t bytes, const void* data) {
+    if (bytes > capacity) {
+        glBufferData(target, GLsizeiptr(bytes), data, GL_DYNAMIC_DRAW);
+        capacity = bytes;
+    } else if (bytes > 0) {
+        glBufferSubData(target, 0, GLsizeiptr(bytes), data);
+    }
+}
+
+}  // namespace
+
+uint64_t smallMeshChecksum(const Mesh& m) {
+    if (m.vertices.size() > kSmallMesh) return 0;
+    uint64_t h = 1469598103934665603ull;
+    hashBytes(h, m.vertices.data(), m.vertices.size() * sizeof(Vec3));
+    hashBytes(h, m.colors.data(), m.colors.size() * sizeof(Color));
+    hashBytes(h, m.triangles.data(), m.triangles.size() * sizeof(int));
+    return h;
+}
+
+const MeshCache::Entry& MeshCache::get(const Mesh& mesh, uint64_t frame) {
+    auto [it, added] = entries.try_emplace(&mesh);
+    Entry& e = it->second;
+    uint64_t sum = smallMeshChecksum(mesh);
+    if (added || e.revision != mesh.revision() || e.checksum != sum) {
+        upload(mesh, e);
+        e.revision = mesh.revision();
+        e.checksum = sum;
+    }
+    e.lastUsed = frame;
+    return e;
+}
+
+void MeshCache::upload(const Mesh& m, Entry& e) {
+    if (!e.vao) {
+        glGenVertexArrays(1, &e.vao);
+        glGenBuffers(1, &e.vbo);
+        glGenBuffers(1, &e.ibo);
+        glBindVertexArray(e.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, e.vbo);
+        describeLayout();
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, e.ibo);
+    } else {
+        glBindVertexArray(e.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, e.vbo);
+    }
+    size_t n = m.vertices.size();
+    bool hasNormals = m.normals.size() == n, hasColors = m.colors.size() == n,
+         hasUV = m.uv.size() == n;
+    if (!hasNormals) smoothNormals(m, normalScratch);
+    const std::vector<Vec3>& normals = hasNormals ? m.normals : normalScratch;
+    vertexScratch.resize(n * kFloatsPerVertex);
+    float* v = vertexScratch.data();
+    for (size_t i = 0; i < n; ++i, v += kFloatsPerVertex) {
+        Vec3 p = m.vertices[i], nr = normals[i];
+        Color c = hasColors ? m.colors[i] : Color::white();
+        Vec2 t = hasUV ? m.uv[i] : Vec2(0);
+        const float all[kFloatsPerVertex] = {p.x, p.y, p.z, nr.x, nr.y, nr.z,
+                                             c.r, c.g, c.b, c.a, t.x, t.y};
+        std::memcpy(v, all, sizeof all);
+    }
+    // Indices out of range would read outside the buffer: such a mesh draws nothing.
+    indexScratch.clear();
+    if (m.check().empty())
+        for (int i : m.triangles) indexScratch.push_back(uint32_t(i));
+    fill(GL_ARRAY_BUFFER, e.vertexBytes, vertexScratch.size() * sizeof(float), vertexScratch.data());
+    fill(GL_ELEMENT_ARRAY_BUFFER, e.indexBytes, indexScratch.size() * sizeof(uint32_t),
+         indexScratch.data());
+    e.indexCount = GLsizei(indexScratch.size());
+    glBindVertexArray(0);
+}
+
+void MeshCache::evict(uint64_t frame) {
+    for (auto it = entries.begin(); it != entries.end();) {
+        if (frame - it->second.lastUsed > kKeepFrames) {
+            Entry& e = it->second;
+            glDeleteVertexArrays(1, &e.vao);
+            glDeleteBuffers(1, &e.vbo);
+            glDeleteBuffers(1, &e.ibo);
+            it = entries.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void MeshCache::release() {
+    for (auto& [mesh, e] : entries) {
+        glDeleteVertexArrays(1, &e.vao);
+        glDeleteBuffers(1, &e.vbo);
+        glDeleteBuffers(1, &e.ibo);
+    }
+    entries.clear();
+}
+
+}  // namespace iw

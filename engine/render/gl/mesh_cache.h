@@ -1,0 +1,53 @@
+// GPU copies of meshes: one vertex array per mesh, uploaded again when the mesh changes, and
+// freed when no camera has drawn the mesh for a few seconds. Vertices are interleaved as
+// position, normal, colour and texture coordinates (attribute locations 0 to 3).
+#pragma once
+
+#include "engine/render/gl/gl_api.h"
+#include "engine/render/mesh.h"
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+namespace iw {
+
+class MeshCache {
+public:
+    struct Entry {
+        GLuint vao = 0, vbo = 0, ibo = 0;
+        GLsizei indexCount = 0;
+        size_t vertexBytes = 0, indexBytes = 0;  // buffer capacities
+        uint32_t revision = 0;
+        uint64_t checksum = 0;
+        uint64_t lastUsed = 0;
+    };
+
+    static constexpr uint64_t kKeepFrames = 300;
+
+    MeshCache() = default;
+    MeshCache(const MeshCache&) = delete;
+    MeshCache& operator=(const MeshCache&) = delete;
+    ~MeshCache() { release(); }
+
+    // The GPU copy of the mesh, brought up to date.
+    const Entry& get(const Mesh& mesh, uint64_t frame);
+    // Frees the copies not drawn in the last kKeepFrames frames.
+    void evict(uint64_t frame);
+    void release();
+    size_t size() const { return entries.size(); }
+
+private:
+    void upload(const Mesh& mesh, Entry& e);
+
+    std::unordered_map<const Mesh*, Entry> entries;
+    std::vector<float> vertexScratch;
+    std::vector<uint32_t> indexScratch;
+    std::vector<Vec3> normalScratch;
+};
+
+// A checksum of a small mesh's arrays (0 for a large one). A mesh made anew at the address
+// of a freed one, with the same revision count, still differs in it.
+uint64_t smallMeshChecksum(const Mesh& mesh);
+
+}  // namespace iw

@@ -1,0 +1,291 @@
+#include "engine/render/gl/shaders.h"
+
+namespace iw::shaders {
+
+// Fog as Atmosphere::fogFactor computes it: x mode (0 off, 1 linear, 2 exponential,
+// 3 exponential squared), y density, z start, w end.
+#define IW_FOG_GLSL                                                          \
+    "uniform vec4 uFog;\n"                                                   \
+    "uniform vec4 uFogColor;\n"                                              \
+    "float fogFactor(float d) {\n"                                           \
+    "    if (uFog.x < 0.5) return 1.0;\n"                                    \
+    "    if (uFog.x < 1.5) {\n"                                              \
+    "        float span = uFog.w - uFog.z;\n"                                \
+    "        if (span <= 0.0) return d < uFog.w ? 1.0 : 0.0;\n"              \
+    "        return clamp((uFog.w - d) / span, 0.0, 1.0);\n"                 \
+    "    }\n"                                                                \
+    "    if (uFog.x < 2.5) return exp(-uFog.y * d);\n"                       \
+    "    float e = uFog.y * d;\n"                                            \
+    "    return exp(-e * e);\n"                                              \
+    "}\n"                                                                    \
+    "vec3 applyFog(vec3 c, float d) { return mix(uFogColor.rgb, c, fogFactor(d)); }\n"
+
+const char* const surface =
+    "uniform mat4 uViewProj;\n"
+    "uniform mat4 uModel;\n"
+    "uniform mat4 uNormalMatrix;\n"
+    "uniform vec4 uTexTransform;\n"  // xy scale, zw offset
+    "#ifdef VERTEX\n"
+    "layout(location = 0) in vec3 aPosition;\n"
+    "layout(location = 1) in vec3 aNormal;\n"
+    "layout(location = 2) in vec4 aColor;\n"
+    "layout(location = 3) in vec2 aUV;\n"
+    "out vec3 vWorld;\n"
+    "out vec3 vNormal;\n"
+    "out vec4 vColor;\n"
+    "out vec2 vUV;\n"
+    "void main() {\n"
+    "    vec4 w = uModel * vec4(aPosition, 1.0);\n"
+    "    vWorld = w.xyz;\n"
+    "    vNormal = mat3(uNormalMatrix) * aNormal;\n"
+    "    vColor = aColor;\n"
+    "    vUV = aUV * uTexTransform.xy + uTexTransform.zw;\n"
+    "    gl_Position = uViewProj * w;\n"
+    "}\n"
+    "#else\n"
+    IW_FOG_GLSL
+    "uniform sampler2D uTexture;\n"
+    "uniform vec4 uColor;\n"
+    "uniform int uLit;\n"
+    "uniform vec3 uCameraPos;\n"
+    "uniform vec3 uAmbient;\n"
+    "uniform int uLightCount;\n"
+    "uniform int uLightMask;\n"
+    "uniform vec4 uLightPos[8];\n"    // xyz position, w type (0 directional, 1 point, 2 spot)
+    "uniform vec4 uLightDir[8];\n"    // xyz the way it shines, w cosine of the cone's edge
+    "uniform vec4 uLightColor[8];\n"  // rgb colour times intensity, w range
+    "in vec3 vWorld;\n"
+    "in vec3 vNormal;\n"
+    "in vec4 vColor;\n"
+    "in vec2 vUV;\n"
+    "out vec4 fragColor;\n"
+    "vec3 lightAt(int i, vec3 n) {\n"
+    "    vec4 p = uLightPos[i];\n"
+    "    vec3 l;\n"
+    "    float fade = 1.0;\n"
+    "    if (p.w < 0.5) {\n"
+    "        l = -uLightDir[i].xyz;\n"
+    "    } else {\n"
+    "        vec3 d = p.xyz - vWorld;\n"
+    "        float dist = length(d);\n"
+    "        l = d / max(dist, 1e-4);\n"
+    "        float t = clamp(1.0 - (dist * dist) / (uLightColor[i].w * uLightColor[i].w), 0.0, 1.0);\n"
+    "        fade = t * t;\n"
+    "        if (p.w > 1.5) {\n"
+    "            float c = dot(-l, uLightDir[i].xyz);\n"
+    "            float edge = uLightDir[i].w;\n"
+    "            fade *= smoothstep(edge, mix(edge, 1.0, 0.25), c);\n"
+    "        }\n"
+    "    }\n"
+    "    return uLightColor[i].rgb * max(dot(n, l), 0.0) * fade;\n"
+    "}\n"
+    "void main() {\n"
+    "    vec4 base = texture(uTexture, vUV) * vColor * uColor;\n"
+    "    vec3 c = base.rgb;\n"
+    "    if (uLit != 0) {\n"
+    "        vec3 n = normalize(vNormal);\n"
+    "        if (!gl_FrontFacing) n = -n;\n"
+    "        vec3 light = uAmbient;\n"
+    "        for (int i = 0; i < uLightCount; ++i)\n"
+    "            if (((uLightMask >> i) & 1) != 0) light += lightAt(i, n);\n"
+    "        c *= light;\n"
+    "    }\n"
+    "    fragColor = vec4(applyFog(c, distance(vWorld, uCameraPos)), base.a);\n"
+    "}\n"
+    "#endif\n";
+
+const char* const sky =
+    "#ifdef VERTEX\n"
+    "out vec2 vNdc;\n"
+    "void main() {\n"
+    "    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;\n"
+    "    vNdc = p;\n"
+    "    gl_Position = vec4(p, 1.0, 1.0);\n"
+    "}\n"
+    "#else\n"
+    IW_FOG_GLSL
+    "uniform mat4 uInverseViewProj;\n"
+    "uniform vec3 uCameraPos;\n"
+    "uniform vec4 uSkyColor;\n"
+    "uniform vec4 uHorizonColor;\n"
+    "uniform vec4 uSeaColor;\n"
+    "uniform vec3 uSunDir;\n"    // toward the sun
+    "uniform vec4 uSunColor;\n"  // rgb, a 0 when there is no sun
+    "in vec2 vNdc;\n"
+    "out vec4 fragColor;\n"
+    "void main() {\n"
+    "    vec4 far = uInverseViewProj * vec4(vNdc, 1.0, 1.0);\n"
+    "    vec3 dir = normalize(far.xyz / far.w - uCameraPos);\n"
+    "    float up = dir.y;\n"
+    "    vec3 c = up >= 0.0 ? mix(uHorizonColor.rgb, uSkyColor.rgb, pow(up, 0.55))\n"
+    "                       : mix(uHorizonColor.rgb, uSeaColor.rgb, clamp(-up * 6.0, 0.0, 1.0));\n"
+    "    float s = max(dot(dir, uSunDir), 0.0);\n"
+    "    c += uSunColor.rgb * uSunColor.a * (pow(s, 900.0) * 4.0 + pow(s, 12.0) * 0.25);\n"
+    "    if (uFog.x > 0.5) c = mix(c, uFogColor.rgb, (1.0 - smoothstep(0.0, 0.35, abs(up))) * 0.85);\n"
+    "    fragColor = vec4(c, 1.0);\n"
+    "}\n"
+    "#endif\n";
+
+const char* const sea =
+    "uniform vec4 uWaveShape[4];\n"  // direction xz, wave number, angular speed
+    "uniform vec4 uWaveAmp[4];\n"    // amplitude, phase
+    "uniform float uTime;\n"
+    "uniform vec3 uCameraPos;\n"
+    "uniform vec2 uFade;\n"          // distances where the waves begin and end fading out
+    "float fadeAt(float d) { return 1.0 - smoothstep(uFade.x, uFade.y, d); }\n"
+    "#ifdef VERTEX\n"
+    "layout(location = 0) in vec2 aPolar;\n"  // ring fraction t (-1 the centre), angle
+    "uniform mat4 uViewProj;\n"
+    "uniform float uSeaLevel;\n"
+    "uniform vec2 uRadii;\n"                   // the innermost ring's radius, the outermost's
+    "out vec3 vWorld;\n"
+    "out float vCrest;\n"
+    "void main() {\n"
+    "    float radius = aPolar.x < 0.0 ? 0.0 : uRadii.x * pow(uRadii.y / uRadii.x, aPolar.x);\n"
+    "    vec2 xz = uCameraPos.xz + radius * vec2(cos(aPolar.y), sin(aPolar.y));\n"
+    "    float fade = fadeAt(radius);\n"
+    "    float h = 0.0;\n"
+    "    float amp = 0.0;\n"
+    "    for (int i = 0; i < 4; ++i) {\n"
+    "        vec4 s = uWaveShape[i];\n"
+    "        h += uWaveAmp[i].x * sin(s.z * dot(s.xy, xz) - s.w * uTime + uWaveAmp[i].y);\n"
+    "        amp += uWaveAmp[i].x;\n"
+    "    }\n"
+    "    vCrest = amp > 0.0 ? h / amp : 0.0;\n"
+    "    vWorld = vec3(xz.x, uSeaLevel + h * fade, xz.y);\n"
+    "    gl_Position = uViewProj * vec4(vWorld, 1.0);\n"
+    "}\n"
+    "#else\n"
+    IW_FOG_GLSL
+    "uniform vec4 uSeaColor;\n"
+    "uniform vec4 uSkyColor;\n"
+    "uniform vec4 uHorizonColor;\n"
+    "uniform vec3 uSunDir;\n"
+    "uniform vec4 uSunColor;\n"
+    "uniform vec3 uAmbient;\n"
+    "in vec3 vWorld;\n"
+    "in float vCrest;\n"
+    "out vec4 fragColor;\n"
+    "void main() {\n"
+    "    float dist = distance(vWorld, uCameraPos);\n"
+    "    float fade = fadeAt(dist);\n"
+    "    vec2 g = vec2(0.0);\n"
+    "    for (int i = 0; i < 4; ++i) {\n"
+    "        vec4 s = uWaveShape[i];\n"
+    "        float c = uWaveAmp[i].x * s.z * cos(s.z * dot(s.xy, vWorld.xz) - s.w * uTime + uWaveAmp[i].y);\n"
+    "        g += c * s.xy;\n"
+    "    }\n"
+    "    vec3 n = normalize(vec3(-g.x * fade, 1.0, -g.y * fade));\n"
+    "    vec3 v = normalize(uCameraPos - vWorld);\n"
+    "    bool below = uCameraPos.y < vWorld.y;\n"
+    "    if (below) n = -n;\n"
+    "    float facing = clamp(dot(n, v), 0.0, 1.0);\n"
+    "    float fresnel = 0.02 + 0.98 * pow(1.0 - facing, 5.0);\n"
+    "    vec3 r = reflect(-v, n);\n"
+    "    vec3 sky = mix(uHorizonColor.rgb, uSkyColor.rgb, pow(clamp(r.y, 0.0, 1.0), 0.55));\n"
+    "    float sunLight = max(uSunDir.y, 0.0) * uSunColor.a;\n"
+    "    vec3 body = uSeaColor.rgb * (uAmbient + uSunColor.rgb * (0.35 + 0.65 * sunLight));\n"
+    "    body *= 1.0 + 0.25 * vCrest * fade;\n"
+    "    vec3 c = below ? uSeaColor.rgb * 0.6 : mix(body, sky, fresnel * 0.8);\n"
+    "    vec3 h = normalize(uSunDir + v);\n"
+    "    if (!below) c += uSunColor.rgb * uSunColor.a * pow(max(dot(n, h), 0.0), 300.0) * 2.5;\n"
+    "    fragColor = vec4(applyFog(c, dist), 1.0);\n"
+    "}\n"
+    "#endif\n";
+
+const char* const effects =
+    "uniform mat4 uViewProj;\n"
+    "uniform vec3 uCameraPos;\n"
+    "#ifdef VERTEX\n"
+    "layout(location = 0) in vec3 aPosition;\n"
+    "layout(location = 1) in vec4 aColor;\n"
+    "layout(location = 2) in vec2 aUV;\n"
+    "out vec3 vWorld;\n"
+    "out vec4 vColor;\n"
+    "out vec2 vUV;\n"
+    "void main() {\n"
+    "    vWorld = aPosition;\n"
+    "    vColor = aColor;\n"
+    "    vUV = aUV;\n"
+    "    gl_Position = uViewProj * vec4(aPosition, 1.0);\n"
+    "}\n"
+    "#else\n"
+    IW_FOG_GLSL
+    "uniform sampler2D uTexture;\n"
+    "uniform vec4 uColor;\n"
+    "uniform int uAdditive;\n"
+    "in vec3 vWorld;\n"
+    "in vec4 vColor;\n"
+    "in vec2 vUV;\n"
+    "out vec4 fragColor;\n"
+    "void main() {\n"
+    "    vec4 c = texture(uTexture, vUV) * vColor * uColor;\n"
+    "    float f = fogFactor(distance(vWorld, uCameraPos));\n"
+    // Fog fades added light to nothing, and blended colours toward the fog.
+    "    if (uAdditive != 0) c.rgb *= f; else c.rgb = mix(uFogColor.rgb, c.rgb, f);\n"
+    "    fragColor = c;\n"
+    "}\n"
+    "#endif\n";
+
+const char* const projector =
+    "uniform mat4 uViewProj;\n"
+    "uniform mat4 uModel;\n"
+    "uniform mat4 uNormalMatrix;\n"
+    "uniform mat4 uProjector;\n"
+    "uniform vec3 uProjectorDir;\n"
+    "#ifdef VERTEX\n"
+    "layout(location = 0) in vec3 aPosition;\n"
+    "layout(location = 1) in vec3 aNormal;\n"
+    "out vec4 vProj;\n"
+    "out float vFacing;\n"
+    "void main() {\n"
+    "    vec4 w = uModel * vec4(aPosition, 1.0);\n"
+    "    vProj = uProjector * w;\n"
+    "    vFacing = dot(normalize(mat3(uNormalMatrix) * aNormal), -uProjectorDir);\n"
+    "    gl_Position = uViewProj * w;\n"
+    "}\n"
+    "#else\n"
+    "uniform sampler2D uTexture;\n"
+    "uniform vec4 uColor;\n"
+    "uniform vec4 uTexTransform;\n"
+    "uniform int uAdditive;\n"
+    "in vec4 vProj;\n"
+    "in float vFacing;\n"
+    "out vec4 fragColor;\n"
+    "void main() {\n"
+    "    vec3 p = vProj.xyz / max(vProj.w, 1e-6) * 0.5 + 0.5;\n"
+    "    bool inside = vProj.w > 0.0 && all(greaterThanEqual(p, vec3(0.0))) &&\n"
+    "                  all(lessThanEqual(p, vec3(1.0))) && vFacing > 0.0;\n"
+    "    vec4 t = texture(uTexture, p.xy * uTexTransform.xy + uTexTransform.zw) * uColor;\n"
+    "    float w = inside ? clamp(vFacing * 2.0, 0.0, 1.0) : 0.0;\n"
+    // Additive: light added; otherwise the texture multiplies what is there (white: no change).
+    "    fragColor = uAdditive != 0 ? vec4(t.rgb * t.a * w, 1.0) : vec4(mix(vec3(1.0), t.rgb, t.a * w), 1.0);\n"
+    "}\n"
+    "#endif\n";
+
+const char* const ui =
+    "#ifdef VERTEX\n"
+    "layout(location = 0) in vec2 aPosition;\n"
+    "layout(location = 1) in vec2 aUV;\n"
+    "layout(location = 2) in vec4 aColor;\n"
+    "uniform vec2 uScreen;\n"
+    "out vec2 vUV;\n"
+    "out vec4 vColor;\n"
+    "void main() {\n"
+    "    vUV = aUV;\n"
+    "    vColor = aColor;\n"
+    "    gl_Position = vec4(aPosition / uScreen * 2.0 - 1.0, 0.0, 1.0);\n"
+    "}\n"
+    "#else\n"
+    "uniform sampler2D uTexture;\n"
+    "uniform int uCoverage;\n"  // 1: the texture is a font's coverage in its red channel
+    "in vec2 vUV;\n"
+    "in vec4 vColor;\n"
+    "out vec4 fragColor;\n"
+    "void main() {\n"
+    "    vec4 t = texture(uTexture, vUV);\n"
+    "    fragColor = uCoverage != 0 ? vec4(vColor.rgb, vColor.a * t.r) : t * vColor;\n"
+    "}\n"
+    "#endif\n";
+
+}  // namespace iw::shaders

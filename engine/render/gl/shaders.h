@@ -1,0 +1,25 @@
+// The renderer's GLSL programs, each one text for both stages (see ShaderProgram), written in
+// the subset that GLSL 3.30 and GLSL ES 3.00 share.
+#pragma once
+
+namespace iw::shaders {
+
+constexpr int kMaxLights = 8;
+
+// Meshes: vertex colours times the material's colour and main texture, lit by up to
+// kMaxLights directional, point and spot lights (or unlit), with fog.
+extern const char* const surface;
+// The sky behind everything: a gradient from the horizon up, the sun's glow, fog at the
+// horizon. Drawn as one triangle covering the viewport.
+extern const char* const sky;
+// The sea: a grid around the camera lifted by the waves, with sky reflection, sun glints
+// and fog; the waves fade out with distance, where the grid is too coarse for them.
+extern const char* const sea;
+// Lines, particles and sprites: world-space vertices with colour and texture, unlit, fogged.
+extern const char* const effects;
+// A projector's texture thrown onto the meshes within its frustum.
+extern const char* const projector;
+// The UI: screen-pixel vertices with colour, a picture texture or a font's coverage.
+extern const char* const ui;
+
+}  // namespace iw::shaders

@@ -1,0 +1,123 @@
+#include "engine/render/gl/sky_and_sea.h"
+
+#include "engine/render/camera.h"
+#include "engine/render/gl/sea_waves.h"
+#include "engine/render/gl/shaders.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace iw {
+
+std::string SkyAndSea::start(GlDialect dialect) {
+    std::string why = skyProgram.build("sky", shaders::sky, dialect);
+    if (!why.empty()) return why;
+    why = seaProgram.build("sea", shaders::sea, dialect);
+    if (!why.empty()) return why;
+    auto& s = skyProgram;
+    skyAt = {s.uniform("uInverseViewProj"), s.uniform("uCameraPos"), s.uniform("uSkyColor"),
+             s.uniform("uHorizonColor"), s.uniform("uSeaColor"), s.uniform("uSunDir"),
+             s.uniform("uSunColor"), s.uniform("uFog"), s.uniform("uFogColor")};
+    auto& w = seaProgram;
+    seaAt = {w.uniform("uViewProj"), w.uniform("uCameraPos"), w.uniform("uSeaLevel"), w.uniform("uRadii"),
+             w.uniform("uWaveShape"), w.uniform("uWaveAmp"), w.uniform("uTime"),
+             w.uniform("uFade"), w.uniform("uSeaColor"), w.uniform("uSkyColor"),
+             w.uniform("uHorizonColor"), w.uniform("uSunDir"), w.uniform("uSunColor"),
+             w.uniform("uAmbient"), w.uniform("uFog"), w.uniform("uFogColor")};
+    glGenVertexArrays(1, &emptyVao);
+    glGenVertexArrays(1, &discVao);
+    glGenBuffers(1, &discVbo);
+    glGenBuffers(1, &discIbo);
+    return "";
+}
+
+void SkyAndSea::release() {
+    skyProgram.release();
+    seaProgram.release();
+    if (emptyVao) glDeleteVertexArrays(1, &emptyVao);
+    if (discVao) glDeleteVertexArrays(1, &discVao);
+    if (discVbo) glDeleteBuffers(1, &discVbo);
+    if (discIbo) glDeleteBuffers(1, &discIbo);
+    emptyVao = discVao = discVbo = discIbo = 0;
+    discIndices = 0;
+}
+
+void SkyAndSea::drawSky(const FrameView& v, const Lighting& l, const SeaAndSky& look, Vec4 fog,
+                        Color fogColor) {
+    skyProgram.use();
+    setUniform(skyAt.inverseViewProj, glm::inverse(v.viewProjection));
+    setUniform(skyAt.cameraPos, v.position);
+    setUniform(skyAt.sky, look.skyColor);
+    setUniform(skyAt.horizon, look.horizonColor);
+    setUniform(skyAt.sea, look.seaColor);
+    setUniform(skyAt.sunDir, l.sunDirection);
+    setUniform(skyAt.sunColor, l.sunColor);
+    setUniform(skyAt.fog, fog);
+    setUniform(skyAt.fogColor, fogColor);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glBindVertexArray(emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
+}
+
+// Vertices hold (t, angle): the shader makes a ring's radius kInnerRadius * (far /
+// kInnerRadius)^t, so rings grow geometrically out to any camera's far plane and each ring is
+// about as wide on the screen as the next. The centre has t = -1.
+void SkyAndSea::buildDisc() {
+    std::vector<float> polar;
+    std::vector<uint32_t> indices;
+    polar.reserve(size_t(kRings + 1) * kSegments * 2 + 2);
+    polar.insert(polar.end(), {-1.0f, 0.0f});
+    for (int r = 0; r <= kRings; ++r)
+        for (int s = 0; s < kSegments; ++s)
+            polar.insert(polar.end(), {float(r) / kRings, 6.2831853f * float(s) / kSegments});
+    auto at = [](int ring, int seg) { return uint32_t(1 + ring * kSegments + seg % kSegments); };
+    for (int s = 0; s < kSegments; ++s) indices.insert(indices.end(), {0u, at(0, s + 1), at(0, s)});
+    for (int r = 0; r < kRings; ++r)
+        for (int s = 0; s < kSegments; ++s)
+            indices.insert(indices.end(), {at(r, s), at(r, s + 1), at(r + 1, s + 1), at(r, s),
+                                           at(r + 1, s + 1), at(r + 1, s)});
+    glBindVertexArray(discVao);
+    glBindBuffer(GL_ARRAY_BUFFER, discVbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(polar.size() * sizeof(float)), polar.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, discIbo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint32_t)),
+                 indices.data(), GL_STATIC_DRAW);
+    discIndices = GLsizei(indices.size());
+    glBindVertexArray(0);
+}
+
+void SkyAndSea::drawSea(const FrameView& v, const Lighting& l, const SeaAndSky& look, Vec4 fog,
+                        Color fogColor, float time) {
+    if (!discIndices) buildDisc();
+    SeaWaveSet waves = seaWaves(look.waveHeight);
+    seaProgram.use();
+    setUniform(seaAt.viewProj, v.viewProjection);
+    setUniform(seaAt.cameraPos, v.position);
+    setUniform(seaAt.seaLevel, look.seaLevel);
+    setUniform(seaAt.radii, Vec2(kInnerRadius, std::max(v.camera->farClipPlane, kInnerRadius * 2)));
+    glUniform4fv(seaAt.waveShape, kSeaWaveCount, &waves.shape[0].x);
+    glUniform4fv(seaAt.waveAmp, kSeaWaveCount, &waves.amplitude[0].x);
+    setUniform(seaAt.time, time);
+    setUniform(seaAt.fade, Vec2(kWaveFadeStart, kWaveFadeEnd));
+    setUniform(seaAt.seaColor, look.seaColor);
+    setUniform(seaAt.sky, look.skyColor);
+    setUniform(seaAt.horizon, look.horizonColor);
+    setUniform(seaAt.sunDir, l.sunDirection);
+    setUniform(seaAt.sunColor, l.sunColor);
+    setUniform(seaAt.ambient, l.ambient);
+    setUniform(seaAt.fog, fog);
+    setUniform(seaAt.fogColor, fogColor);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);  // seen from below too, by a submarine
+    glBindVertexArray(discVao);
+    glDrawElements(GL_TRIANGLES, discIndices, GL_UNSIGNED_INT, nullptr);
+}
+
+}  // namespace iw

@@ -1,0 +1,53 @@
+// Draws the sky and the animated sea of a camera's view. The sea is a disc of rings around
+// the camera out to its far plane, dense near the camera and coarse far away, lifted by the
+// waves of sea_waves.h in the vertex shader.
+#pragma once
+
+#include "engine/render/gl/frame_view.h"
+#include "engine/render/gl/shader_program.h"
+
+#include <string>
+
+namespace iw {
+
+class SkyAndSea {
+public:
+    static constexpr int kRings = 64;
+    static constexpr int kSegments = 96;
+    static constexpr float kInnerRadius = 0.25f;
+    static constexpr float kWaveFadeStart = 60, kWaveFadeEnd = 220;  // world units
+
+    SkyAndSea() = default;
+    SkyAndSea(const SkyAndSea&) = delete;
+    SkyAndSea& operator=(const SkyAndSea&) = delete;
+    ~SkyAndSea() { release(); }
+
+    std::string start(GlDialect dialect);
+    void release();
+
+    // The sky fills what nothing else covered: draw it after the scene, with the depth test.
+    void drawSky(const FrameView& v, const Lighting& l, const SeaAndSky& look, Vec4 fog,
+                 Color fogColor);
+    void drawSea(const FrameView& v, const Lighting& l, const SeaAndSky& look, Vec4 fog,
+                 Color fogColor, float time);
+
+private:
+    struct SkyUniforms {
+        GLint inverseViewProj, cameraPos, sky, horizon, sea, sunDir, sunColor, fog, fogColor;
+    };
+    struct SeaUniforms {
+        GLint viewProj, cameraPos, seaLevel, radii, waveShape, waveAmp, time, fade, seaColor, sky,
+            horizon, sunDir, sunColor, ambient, fog, fogColor;
+    };
+
+    void buildDisc();
+
+    ShaderProgram skyProgram, seaProgram;
+    SkyUniforms skyAt{};
+    SeaUniforms seaAt{};
+    GLuint emptyVao = 0;
+    GLuint discVao = 0, discVbo = 0, discIbo = 0;
+    GLsizei discIndices = 0;
+};
+
+}  // namespace iw

@@ -1,0 +1,110 @@
+#include "engine/render/mesh.h"
+
+#include "engine/core/log.h"
+
+#include <cmath>
+
+namespace iw {
+
+bool Bounds::contains(Vec3 p) const {
+    Vec3 d = glm::abs(p - center);
+    return d.x <= extents.x && d.y <= extents.y && d.z <= extents.z;
+}
+
+void Mesh::describeRecord(RecordBuilder<Mesh>& r) {
+    r.field("vertices", &Mesh::vertices)
+        .field("normals", &Mesh::normals)
+        .field("colors", &Mesh::colors)
+        .field("uv", &Mesh::uv)
+        .field("triangles", &Mesh::triangles);
+}
+
+void Mesh::setVertices(std::span<const Vec3> v) {
+    vertices.assign(v.begin(), v.end());
+    markChanged();
+}
+
+void Mesh::setNormals(std::span<const Vec3> n) {
+    normals.assign(n.begin(), n.end());
+    markChanged();
+}
+
+void Mesh::setColors(std::span<const Color> c) {
+    colors.assign(c.begin(), c.end());
+    markChanged();
+}
+
+void Mesh::setUV(std::span<const Vec2> t) {
+    uv.assign(t.begin(), t.end());
+    markChanged();
+}
+
+void Mesh::setTriangles(std::span<const int> t) {
+    triangles.assign(t.begin(), t.end());
+    markChanged();
+}
+
+void Mesh::clear() {
+    vertices.clear();
+    normals.clear();
+    colors.clear();
+    uv.clear();
+    triangles.clear();
+    markChanged();
+}
+
+void Mesh::recalculateNormals() {
+    normals.assign(vertices.size(), Vec3(0));
+    for (size_t t = 0; t + 2 < triangles.size(); t += 3) {
+        int i = triangles[t], j = triangles[t + 1], k = triangles[t + 2];
+        // The cross product's length is twice the area: larger faces weigh more.
+        Vec3 n = glm::cross(vertices[j] - vertices[i], vertices[k] - vertices[i]);
+        normals[i] += n;
+        normals[j] += n;
+        normals[k] += n;
+    }
+    for (Vec3& n : normals) n = normalizeSafe(n);
+    markChanged();
+}
+
+void Mesh::recalculateBounds() { computeBounds(); }
+
+void Mesh::computeBounds() const {
+    boundsRevision = revisionCount;
+    if (vertices.empty()) {
+        box = {};
+        return;
+    }
+    Vec3 lo = vertices.front(), hi = vertices.front();
+    for (const Vec3& v : vertices) {
+        lo = glm::min(lo, v);
+        hi = glm::max(hi, v);
+    }
+    box = {(lo + hi) * 0.5f, (hi - lo) * 0.5f};
+}
+
+const Bounds& Mesh::bounds() const {
+    if (boundsRevision != revisionCount) computeBounds();
+    return box;
+}
+
+std::string Mesh::check() const {
+    size_t n = vertices.size();
+    auto wrongLength = [n](size_t size) { return size != 0 && size != n; };
+    if (wrongLength(normals.size()))
+        return str("it has ", normals.size(), " normals for ", n, " vertices");
+    if (wrongLength(colors.size()))
+        return str("it has ", colors.size(), " colours for ", n, " vertices");
+    if (wrongLength(uv.size()))
+        return str("it has ", uv.size(), " texture coordinates for ", n, " vertices");
+    if (triangles.size() % 3 != 0)
+        return str("its ", triangles.size(), " triangle indices are not a multiple of three");
+    for (size_t t = 0; t < triangles.size(); ++t) {
+        if (triangles[t] < 0 || size_t(triangles[t]) >= n)
+            return str("triangle index ", t, " is ", triangles[t], ", outside its ", n,
+                       " vertices");
+    }
+    return "";
+}
+
+}  // namespace iw

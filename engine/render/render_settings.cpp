@@ -1,0 +1,48 @@
+#include "engine/render/render_settings.h"
+
+#include "engine/core/world.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace iw {
+
+void Atmosphere::describeRecord(RecordBuilder<Atmosphere>& r) {
+    r.field("fog", &Atmosphere::fog)
+        .field("fogColor", &Atmosphere::fogColor)
+        .field("fogMode", &Atmosphere::fogMode)
+        .field("fogDensity", &Atmosphere::fogDensity)
+        .field("fogStartDistance", &Atmosphere::fogStartDistance)
+        .field("fogEndDistance", &Atmosphere::fogEndDistance)
+        .field("ambientLight", &Atmosphere::ambientLight);
+}
+
+float Atmosphere::fogFactor(float distance) const {
+    if (!fog) return 1;
+    distance = std::max(distance, 0.0f);
+    switch (fogMode) {
+        case FogMode::Linear: {
+            float span = fogEndDistance - fogStartDistance;
+            if (span <= 0) return distance < fogEndDistance ? 1.0f : 0.0f;
+            return std::clamp((fogEndDistance - distance) / span, 0.0f, 1.0f);
+        }
+        case FogMode::Exponential:
+            return std::exp(-fogDensity * distance);
+        case FogMode::ExponentialSquared: {
+            float d = fogDensity * distance;
+            return std::exp(-d * d);
+        }
+    }
+    return 1;
+}
+
+void SceneRenderSettings::describe(TypeBuilder& t) {
+    t.field("settings", &SceneRenderSettings::settings);
+    t.method("Apply", &SceneRenderSettings::apply);
+}
+
+void SceneRenderSettings::apply() {
+    if (auto* rs = world().service<RenderSettings>()) static_cast<Atmosphere&>(*rs) = settings;
+}
+
+}  // namespace iw

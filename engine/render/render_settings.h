@@ -1,0 +1,51 @@
+// The scene's fog and ambient light. `RenderSettings` is a world service that renderers read
+// every frame and game code writes (the follow camera changes the fog density under water);
+// it returns to the defaults when a scene unloads, as these settings belong to a scene.
+// A scene file sets its own values with a `SceneRenderSettings` component.
+#pragma once
+
+#include "engine/core/component.h"
+#include "engine/core/service.h"
+
+namespace iw {
+
+enum class FogMode { Linear, Exponential, ExponentialSquared };
+
+template <>
+struct EnumNames<FogMode> {
+    static constexpr const char* names[] = {"Linear", "Exponential", "ExponentialSquared"};
+};
+
+struct Atmosphere {
+    static void describeRecord(RecordBuilder<Atmosphere>& r);
+
+    bool fog = false;
+    Color fogColor{0.5f, 0.5f, 0.5f, 1};
+    FogMode fogMode = FogMode::ExponentialSquared;
+    float fogDensity = 0.01f;    // for the exponential modes
+    float fogStartDistance = 0;  // for the linear mode, world units
+    float fogEndDistance = 300;
+    Color ambientLight{0.21f, 0.23f, 0.26f, 1};
+
+    // How much of a surface's colour survives at a distance (1 near, toward 0 far away).
+    float fogFactor(float distance) const;
+};
+
+class RenderSettings : public Service, public Atmosphere {
+public:
+    void sceneUnloading(Scene&) override { static_cast<Atmosphere&>(*this) = Atmosphere{}; }
+};
+
+class SceneRenderSettings : public Component {
+public:
+    static constexpr const char* typeName = "SceneRenderSettings";
+    static void describe(TypeBuilder& t);
+
+    Atmosphere settings;
+
+    // Copies the settings into the world's RenderSettings, when it has one.
+    void apply();
+    void onEnable() override { apply(); }
+};
+
+}  // namespace iw

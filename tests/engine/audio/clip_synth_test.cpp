@@ -1,0 +1,90 @@
+#include "engine/audio/clip_synth.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace iw {
+namespace {
+
+struct Sound {
+    const char* name;
+    double seconds;
+};
+
+const Sound kSounds[] = {{"engine_hum", 1},   {"cannon", 1.2}, {"explosion", 2},
+                         {"gunfire", 0.25},   {"splash", 1},   {"countdown_beep", 0.15},
+                         {"completion", 1.2}, {"failure", 1.4}};
+
+void PrintTo(const Sound& s, std::ostream* os) { *os << s.name; }
+
+class Generated : public ::testing::TestWithParam<Sound> {};
+
+TEST_P(Generated, IsAMonoClipOfItsLengthAtTheCommonPeak) {
+    auto clip = generateClip(GetParam().name);
+    ASSERT_TRUE(clip);
+    EXPECT_EQ(clip->name(), GetParam().name);
+    EXPECT_EQ(clip->channels(), 1);
+    EXPECT_EQ(clip->sampleRate(), kSynthRate);
+    EXPECT_NEAR(clip->length(), GetParam().seconds, 1.0 / kSynthRate);
+    float peak = 0;
+    for (float v : clip->floatSamples()) peak = std::max(peak, std::abs(v));
+    EXPECT_NEAR(peak, 0.9f, 1e-5);
+}
+
+TEST_P(Generated, IsTheSameEveryTime) {
+    auto a = generateClip(GetParam().name), b = generateClip(GetParam().name);
+    EXPECT_TRUE(std::ranges::equal(a->floatSamples(), b->floatSamples()));
+}
+
+TEST_P(Generated, StartsAndEndsWithoutAClick) {
+    auto clip = generateClip(GetParam().name);
+    auto s = clip->floatSamples();
+    // Every sound rises from silence; all but the looping hum also fade out by the end.
+    EXPECT_LT(std::abs(s.front()), 0.05f);
+    if (std::string(GetParam().name) != "engine_hum") {
+        EXPECT_LT(std::abs(s.back()), 0.1f) << "ends at " << s.back();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sounds, Generated, ::testing::ValuesIn(kSounds),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(GeneratedSounds, TheNamesListEverySoundAndOnlyThose) {
+    EXPECT_EQ(generatedClipNames().size(), std::size(kSounds));
+    for (const char* name : generatedClipNames()) EXPECT_TRUE(generateClip(name)) << name;
+    EXPECT_FALSE(generateClip("trumpet"));
+    EXPECT_FALSE(generateClip(""));
+}
+
+TEST(GeneratedSounds, TheEngineHumRunsFromItsLastSampleStraightIntoItsFirst) {
+    auto s = generateClip("engine_hum")->floatSamples();
+    float largestStep = 0;
+    for (size_t i = 1; i < s.size(); ++i)
+        largestStep = std::max(largestStep, std::abs(s[i] - s[i - 1]));
+    EXPECT_LE(std::abs(s.front() - s.back()), largestStep);
+}
+
+TEST(GeneratedSounds, TheCountdownBeepIsAnAHighA) {
+    // 880 Hz crosses zero twice a cycle: about 264 times in 0.15 s.
+    auto s = generateClip("countdown_beep")->floatSamples();
+    int crossings = 0;
+    for (size_t i = 1; i < s.size(); ++i) crossings += (s[i - 1] < 0) != (s[i] < 0);
+    EXPECT_NEAR(crossings, 264, 3);
+}
+
+TEST(GeneratedSounds, TheCannonIsDeeperThanTheGunfire) {
+    auto rate = [](const char* name) {
+        auto s = generateClip(name)->floatSamples();
+        size_t n = std::min<size_t>(s.size(), kSynthRate / 10);  // the first 100 ms
+        int crossings = 0;
+        for (size_t i = 1; i < n; ++i) crossings += (s[i - 1] < 0) != (s[i] < 0);
+        return crossings;
+    };
+    EXPECT_LT(rate("cannon") * 2, rate("gunfire"));
+}
+
+}  // namespace
+}  // namespace iw
