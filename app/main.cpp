@@ -1,15 +1,13 @@
 // Ironwake's entry point: reads the options, builds the world with its services and runs the
 // frame loop.
 #include "app/options.h"
+#include "app/wiring.h"
 #include "engine/core/world.h"
 #include "engine/scene/scene_manager.h"
-#include "engine/services/clock.h"
-#include "engine/services/random.h"
-#include "engine/services/stored_settings.h"
+#include "game/session/game_manager.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <random>
 
 namespace {
 
@@ -22,20 +20,6 @@ std::filesystem::path executablePath(const char* argv0) {
     std::error_code ec;
     auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
     return ec ? std::filesystem::absolute(argv0, ec) : self;
-}
-
-void addServices(iw::World& world, const iw::Options& opt) {
-    std::filesystem::path data = opt.dataDir;
-    if (data.empty()) data = iw::StoredSettings::defaultFolder().value_or("");
-    if (data.empty())
-        world.log().error("No data folder (set HOME or give --data-dir): settings stay in memory");
-    world.addService(std::make_unique<iw::StoredSettings>(world.log(), data));
-    world.addService(std::make_unique<iw::Clock>());
-    // Without --seed every run differs; the log keeps the seed so a run can be repeated.
-    uint64_t seed =
-        opt.seed ? *opt.seed : (uint64_t(std::random_device{}()) << 32) | std::random_device{}();
-    world.addService(std::make_unique<iw::Random>(seed));
-    world.log().info(iw::str("Random seed ", seed));
 }
 
 }  // namespace
@@ -57,8 +41,11 @@ int main(int argc, char** argv) {
     if (!opt.logFile.empty() && !world.log().openFile(opt.logFile))
         return fail("cannot write the log file " + opt.logFile);
     if (!opt.headless) world.log().info("The windowed game is not built yet; running headless");
-    if (std::string e = iw::addSceneServices(world, assets.path); !e.empty()) return fail(e);
-    addServices(world, opt);
+    iw::registerAllTypes(world.types());
+    if (std::string e = iw::addEngineServices(world, opt, assets.path); !e.empty()) return fail(e);
+    // The level and vehicle a run starts with, as the menus would have chosen them.
+    if (opt.level) GameManager::Instance().CurrentLevel = *opt.level;
+    if (opt.vehicle) GameManager::Instance().vehicleSelected = *opt.vehicle;
     auto& scenes = *world.service<iw::SceneManager>();
     if (!scenes.loadSceneNow(opt.scene))
         return fail("the start scene does not load (see the log above)");

@@ -32,6 +32,9 @@ std::string usage() {
            "  --data-dir DIR        keep stored settings in DIR\n"
            "  --assets DIR          the assets folder (default: $IW_ASSETS, or the one of the\n"
            "                        source tree the game was built from)\n"
+           "  --level N             play level N (from 1) when the gameplay scene starts\n"
+           "  --vehicle N           play vehicle N (from 0)\n"
+           "  --input FILE          play the scripted input of FILE\n"
            "  --help                show this text\n";
 }
 
@@ -89,6 +92,17 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             if (!value(o.dataDir)) return r;
         } else if (a == "--assets") {
             if (!value(o.assetsDir)) return r;
+        } else if (a == "--input") {
+            if (!value(o.inputScript)) return r;
+        } else if (a == "--level" || a == "--vehicle") {
+            if (!value(v)) return r;
+            int n = 0;
+            bool isLevel = a == "--level";
+            if (!parseNumber(v, n) || n < (isLevel ? 1 : 0)) {
+                r.error = a + " needs a whole number from " + (isLevel ? "1" : "0") + ", got " + v;
+            } else {
+                (isLevel ? o.level : o.vehicle) = n;
+            }
         } else {
             r.error = "unknown option " + a;
         }

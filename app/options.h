@@ -20,6 +20,9 @@ struct Options {
     std::string logFile;
     std::string dataDir;
     std::string assetsDir;
+    std::string inputScript;     // scripted input file
+    std::optional<int> level;    // 1-based level the gameplay scene plays
+    std::optional<int> vehicle;  // 0-based vehicle index
     bool help = false;
 };
 

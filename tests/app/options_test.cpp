@@ -55,7 +55,18 @@ INSTANTIATE_TEST_SUITE_P(
         Bad{{"--seed", "-1"}, "--seed needs a whole number from 0 to 18446744073709551615, got -1"},
         Bad{{"--seed", "1x"}, "--seed needs a whole number from 0 to 18446744073709551615, got 1x"},
         Bad{{"--frame-time", "0"}, "--frame-time needs a number of seconds in (0, 1], got 0"},
-        Bad{{"--assets"}, "--assets needs a value"}));
+        Bad{{"--assets"}, "--assets needs a value"},
+        Bad{{"--level", "0"}, "--level needs a whole number from 1, got 0"},
+        Bad{{"--vehicle", "-1"}, "--vehicle needs a whole number from 0, got -1"},
+        Bad{{"--input"}, "--input needs a value"}));
+
+TEST(Options, LevelVehicleAndInputScript) {
+    Options o = parseOptions({"--level", "3", "--vehicle", "2", "--input", "run.txt"}).options;
+    EXPECT_EQ(o.level, 3);
+    EXPECT_EQ(o.vehicle, 2);
+    EXPECT_EQ(o.inputScript, "run.txt");
+    EXPECT_FALSE(parseOptions({}).options.level.has_value());
+}
 
 class AssetsFolder : public ::testing::Test {
 protected:

@@ -1,0 +1,94 @@
+#include "app/wiring.h"
+
+#include "engine/audio/audio.h"
+#include "engine/audio/audio_types.h"
+#include "engine/core/world.h"
+#include "engine/input/input.h"
+#include "engine/input/scripted_input.h"
+#include "engine/physics/physics_types.h"
+#include "engine/physics/physics_world.h"
+#include "engine/render/display.h"
+#include "engine/render/render_settings.h"
+#include "engine/render/render_types.h"
+#include "engine/scene/asset_store.h"
+#include "engine/scene/scene_manager.h"
+#include "engine/services/adverts.h"
+#include "engine/services/clock.h"
+#include "engine/services/minimap.h"
+#include "engine/services/random.h"
+#include "engine/services/stored_settings.h"
+#include "engine/services/tween.h"
+#include "engine/services/video.h"
+#include "engine/services/web_address.h"
+#include "engine/ui/ui_system.h"
+#include "engine/ui/ui_types.h"
+#include "game/game_types.h"
+
+#include <random>
+
+namespace iw {
+
+void registerAllTypes(TypeRegistry& types) {
+    registerPhysicsTypes(types);
+    registerRenderTypes(types);
+    registerAudioTypes(types);
+    registerUiTypes(types);
+    registerMinimapTypes(types);
+    registerGameTypes(types);
+}
+
+namespace {
+
+void addStorage(World& world, const Options& opt) {
+    std::filesystem::path data = opt.dataDir;
+    if (data.empty()) data = StoredSettings::defaultFolder().value_or("");
+    if (data.empty())
+        world.log().error("No data folder (set HOME or give --data-dir): settings stay in memory");
+    world.addService(std::make_unique<StoredSettings>(world.log(), data));
+    world.addService(std::make_unique<Clock>());
+    // Without --seed every run differs; the log keeps the seed so a run can be repeated.
+    uint64_t seed =
+        opt.seed ? *opt.seed : (uint64_t(std::random_device{}()) << 32) | std::random_device{}();
+    world.addService(std::make_unique<Random>(seed));
+    world.log().info(str("Random seed ", seed));
+}
+
+std::string addInput(World& world, const Options& opt) {
+    auto& input = world.addService(std::make_unique<Input>());
+    if (opt.inputScript.empty()) return "";
+    InputScriptResult r = loadInputScript(opt.inputScript);
+    if (!r.script) {
+        std::string all;
+        for (const auto& e : r.errors) all += (all.empty() ? "" : "\n") + e;
+        return all;
+    }
+    input.addSource(std::make_unique<ScriptedInput>(std::move(*r.script)));
+    return "";
+}
+
+}  // namespace
+
+std::string addEngineServices(World& world, const Options& opt,
+                              const std::filesystem::path& assets) {
+    if (std::string e = addSceneServices(world, assets); !e.empty()) return e;
+    if (auto* store = world.service<AssetStore>()) {
+        registerRenderAssets(*store);
+        registerAudioAssets(*store);
+    }
+    addStorage(world, opt);
+    if (std::string e = addInput(world, opt); !e.empty()) return e;
+    world.addService(std::make_unique<Display>());
+    world.addService(std::make_unique<UISystem>());
+    world.addService(std::make_unique<PhysicsWorld>());
+    world.addService(std::make_unique<Audio>());
+    world.addService(std::make_unique<RenderSettings>());
+    world.addService(std::make_unique<Adverts>());
+    world.addService(std::make_unique<Minimap>());
+    world.addService(std::make_unique<Tween>());
+    world.addService(std::make_unique<WebAddress>(opt.headless ? WebAddress::Mode::Log
+                                                               : WebAddress::Mode::Open));
+    world.addService(std::make_unique<Video>());
+    return "";
+}
+
+}  // namespace iw
