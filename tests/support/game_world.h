@@ -9,6 +9,15 @@
 
 namespace iw::test {
 
+// A new empty folder under the temporary directory, unique to this process and call.
+inline std::filesystem::path freshFolder() {
+    static int n = 0;
+    auto dir = std::filesystem::temp_directory_path() /
+               ("ironwake-test-" + std::to_string(::getpid()) + "-" + std::to_string(++n));
+    std::filesystem::remove_all(dir);
+    return dir;
+}
+
 class GameWorld : public TestWorld {
 protected:
     GameWorld() : folder(freshFolder()) {
@@ -17,14 +26,6 @@ protected:
     ~GameWorld() override {
         std::error_code ec;
         std::filesystem::remove_all(folder, ec);
-    }
-
-    static std::filesystem::path freshFolder() {
-        static int n = 0;
-        auto dir = std::filesystem::temp_directory_path() /
-                   ("ironwake-test-" + std::to_string(::getpid()) + "-" + std::to_string(++n));
-        std::filesystem::remove_all(dir);
-        return dir;
     }
 
     std::filesystem::path folder;
