@@ -20,6 +20,7 @@ SceneObject& Scene::createObject(std::string objectName, SceneObject* parent) {
     auto obj = std::make_unique<SceneObject>(*this, std::move(objectName));
     SceneObject& ref = *obj;
     objects.push_back(std::move(obj));
+    ++hierarchyChanges;
     if (parent) {
         IW_ASSERT(&parent->scene() == this, "parent lives in another scene");
         ref.parentObj = parent;
@@ -35,6 +36,7 @@ SceneObject& Scene::createObject(std::string objectName, SceneObject* parent) {
 }
 
 void Scene::reparent(SceneObject& obj, SceneObject* newParent) {
+    ++hierarchyChanges;
     auto& from = obj.parentObj ? obj.parentObj->kids : rootList;
     std::erase(from, &obj);
     obj.parentObj = newParent;

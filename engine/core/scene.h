@@ -35,6 +35,8 @@ public:
     SceneObject& instantiate(const SceneObject& tmpl, SceneObject* parent = nullptr);
 
     const std::vector<SceneObject*>& roots() const { return rootList; }
+    // Changes whenever an object of this scene is created, destroyed or gets a new parent.
+    uint64_t hierarchyVersion() const { return hierarchyChanges; }
     size_t objectCount() const { return objects.size(); }
 
     // Searches visit objects in tree order (roots, then depth first).
@@ -61,6 +63,7 @@ private:
 
     World* owner;
     bool isAttached = false;
+    uint64_t hierarchyChanges = 0;
     std::vector<std::unique_ptr<SceneObject>> objects;
     std::vector<SceneObject*> rootList;
 };

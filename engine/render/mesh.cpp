@@ -1,10 +1,18 @@
 #include "engine/render/mesh.h"
 
+#include <atomic>
+
 #include "engine/core/log.h"
 
 #include <cmath>
 
 namespace iw {
+
+uint64_t Mesh::Identity::next() {
+    // Only a source of unique numbers: nothing reads it back.
+    static std::atomic<uint64_t> counter{0};
+    return ++counter;
+}
 
 bool Bounds::contains(Vec3 p) const {
     Vec3 d = glm::abs(p - center);
@@ -70,7 +78,7 @@ void Mesh::recalculateNormals() {
 void Mesh::recalculateBounds() { computeBounds(); }
 
 void Mesh::computeBounds() const {
-    boundsRevision = revisionCount;
+    boundsRevision = id.revision;
     if (vertices.empty()) {
         box = {};
         return;
@@ -84,7 +92,7 @@ void Mesh::computeBounds() const {
 }
 
 const Bounds& Mesh::bounds() const {
-    if (boundsRevision != revisionCount) computeBounds();
+    if (boundsRevision != id.revision) computeBounds();
     return box;
 }
 

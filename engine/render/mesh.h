@@ -7,6 +7,7 @@
 #include "engine/core/math.h"
 #include "engine/core/reflection.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -42,8 +43,11 @@ public:
     void setTriangles(std::span<const int> t);
     void clear();
     // Code that writes the arrays directly calls this, so renderers upload the mesh again.
-    void markChanged() { ++revisionCount; }
-    uint32_t revision() const { return revisionCount; }
+    void markChanged() { ++id.revision; }
+    uint32_t revision() const { return id.revision; }
+    // Distinct for every mesh object of the process, copies included, so a GPU copy keyed by
+    // it never outlives its mesh even when a new mesh takes the old one's address.
+    uint64_t identity() const { return id.value; }
 
     size_t triangleCount() const { return triangles.size() / 3; }
     // Smooth normals: each vertex gets the area-weighted sum of its triangles' normals.
@@ -59,7 +63,18 @@ public:
 private:
     void computeBounds() const;
 
-    uint32_t revisionCount = 0;
+    // A copy takes a new identity; an assignment keeps the target's and counts as a change.
+    struct Identity {
+        Identity() : value(next()) {}
+        Identity(const Identity& o) : value(next()), revision(o.revision) {}
+        Identity& operator=(const Identity& o) {
+            revision = std::max(revision, o.revision) + 1;
+            return *this;
+        }
+        static uint64_t next();
+        uint64_t value;
+        uint32_t revision = 0;
+    } id;
     mutable uint32_t boundsRevision = ~0u;
     mutable Bounds box;
 };

@@ -14,7 +14,13 @@ void Atmosphere::describeRecord(RecordBuilder<Atmosphere>& r) {
         .field("fogDensity", &Atmosphere::fogDensity)
         .field("fogStartDistance", &Atmosphere::fogStartDistance)
         .field("fogEndDistance", &Atmosphere::fogEndDistance)
-        .field("ambientLight", &Atmosphere::ambientLight);
+        .field("ambientLight", &Atmosphere::ambientLight)
+        .field("sea", &Atmosphere::sea)
+        .field("seaLevel", &Atmosphere::seaLevel)
+        .field("waveHeight", &Atmosphere::waveHeight)
+        .field("seaColor", &Atmosphere::seaColor)
+        .field("skyColor", &Atmosphere::skyColor)
+        .field("horizonColor", &Atmosphere::horizonColor);
 }
 
 float Atmosphere::fogFactor(float distance) const {

@@ -27,6 +27,14 @@ struct Atmosphere {
     float fogEndDistance = 300;
     Color ambientLight{0.21f, 0.23f, 0.26f, 1};
 
+    // The open sea and the sky the windowed renderer draws behind everything.
+    bool sea = true;                             // draw the animated sea surface
+    float seaLevel = 0;                          // world y of the water surface
+    float waveHeight = 0.4f;                     // crest to trough, world units
+    Color seaColor{0.05f, 0.22f, 0.34f, 1};      // deep water seen from above
+    Color skyColor{0.33f, 0.55f, 0.82f, 1};      // straight up
+    Color horizonColor{0.75f, 0.84f, 0.9f, 1};   // at the horizon
+
     // How much of a surface's colour survives at a distance (1 near, toward 0 far away).
     float fogFactor(float distance) const;
 };

@@ -50,13 +50,18 @@ void collect(SceneObject& o, Canvas& root, std::vector<UIElement>& out) {
 }  // namespace
 
 std::vector<UIElement> UISystem::elements() const {
-    std::vector<Canvas*> roots;
-    for (auto* r : world().scene().roots()) findRootCanvases(*r, roots);
-    std::stable_sort(roots.begin(), roots.end(),
-                     [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
     std::vector<UIElement> out;
-    for (Canvas* c : roots) collect(c->object(), *c, out);
+    collectElements(out);
     return out;
+}
+
+void UISystem::collectElements(std::vector<UIElement>& out) const {
+    out.clear();
+    rootCanvases.clear();
+    for (auto* r : world().scene().roots()) findRootCanvases(*r, rootCanvases);
+    std::stable_sort(rootCanvases.begin(), rootCanvases.end(),
+                     [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
+    for (Canvas* c : rootCanvases) collect(c->object(), *c, out);
 }
 
 UIHit UISystem::hitTest(Vec2 point) const {

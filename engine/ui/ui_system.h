@@ -46,6 +46,8 @@ struct UIHit {
 class UISystem : public Service, public InputListener, public ScreenLocator {
 public:
     std::vector<UIElement> elements() const;
+    // Clears `out` and fills it with the elements in drawing order, reusing its memory.
+    void collectElements(std::vector<UIElement>& out) const;
     UIHit hitTest(Vec2 point) const;
     // The object whose controls a pointer is pressing, or none.
     SceneObject* pressedBy(int pointerId) const;
@@ -55,6 +57,7 @@ public:
     SceneObject* elementAt(Vec2 point) override;
 
 private:
+    mutable std::vector<Canvas*> rootCanvases;  // scratch of collectElements, kept for its memory
     struct Pointer {
         int id;
         TouchPhase phase;

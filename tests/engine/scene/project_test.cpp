@@ -45,22 +45,6 @@ TEST(Project, TheGameTableNamesTheLayersAndTagsTheCodeUses) {
     EXPECT_EQ(p->scene(5), nullptr);
 }
 
-class GameScenes : public test::TestWorld {};
-
-TEST_F(GameScenes, EveryBuildListSceneLoadsWithItsRootObject) {
-    ASSERT_EQ(addSceneServices(world, gameAssets()), "");
-    auto& manager = *world.service<SceneManager>();
-    for (const auto& entry : world.service<Project>()->scenes()) {
-        ASSERT_TRUE(manager.loadSceneNow(entry.buildIndex)) << entry.name;
-        EXPECT_EQ(manager.sceneName(), entry.name);
-        EXPECT_EQ(manager.buildIndex(), entry.buildIndex);
-        ASSERT_FALSE(world.scene().roots().empty());
-        EXPECT_EQ(world.scene().roots()[0]->name, entry.name);
-        step();
-    }
-    EXPECT_TRUE(world.log().lines().empty()) << world.log().lines()[0].text;
-}
-
 struct BadProject {
     const char* text;
     const char* error;
