@@ -1,0 +1,302 @@
+// The physics backend on Bullet: what each Bullet object stands for and the work of keeping
+// them in line with the scene. Only engine/physics sources include this header.
+#pragma once
+
+#include "engine/core/scene_object.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/contact.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/rigid_body.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace iw {
+
+class CharacterJoint;
+namespace physics {
+
+inline btVector3 toBt(Vec3 v) { return {v.x, v.y, v.z}; }
+inline Vec3 fromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline btQuaternion toBt(Quat q) { return {q.x, q.y, q.z, q.w}; }
+inline Quat fromBt(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
+inline btTransform toBt(Vec3 p, Quat q) { return btTransform(toBt(q), toBt(p)); }
+// World pose parts of an object, skipping the parent walk for root objects.
+inline Vec3 worldPosition(const SceneObject& o) {
+    return o.parent() ? o.transform().position() : o.transform().localPosition();
+}
+inline Quat worldRotation(const SceneObject& o) {
+    return o.parent() ? o.transform().rotation() : o.transform().localRotation();
+}
+inline Vec3 worldScale(const SceneObject& o) {
+    return o.parent() ? o.transform().lossyScale() : o.transform().localScale();
+}
+
+inline btTransform shifted(const btTransform& t, const btVector3& local) {
+    return btTransform(t.getBasis(), t(local));
+}
+
+class Backend;
+struct BodyEntry;
+struct JointEntry;
+
+// What a Bullet collision object stands for: its user pointer.
+struct Node {
+    enum class Kind { Body, Collider };
+    Node(Kind k, Backend& b) : kind(k), backend(&b) {}
+    Kind kind;
+    Backend* backend;
+    LayerMask layers = 0;        // a bit per layer of its colliders; none collides with nothing
+    BodyEntry* owner = nullptr;  // the body it is or moves with; none when static
+    bool trigger = false;
+    bool dynamicBody = false;  // a body moved by forces (not kinematic)
+    bool alive = true;
+};
+
+struct ColliderEntry : Node {
+    explicit ColliderEntry(Backend& b) : Node(Kind::Collider, b) {}
+    Collider* component = nullptr;
+    SceneObject* object = nullptr;  // the collider's object
+    uint32_t id = 0;
+    int layer = 0;
+    ColliderShape built;  // the shape as last built
+    Vec3 builtScale{1};
+    bool builtTrigger = false;
+    bool needsHome = false;
+    bool part = false;  // a solid part of its body's shape
+    SceneObject* parentSeen = nullptr;
+    uint64_t hierarchySeen = ~0ull;  // the scene's hierarchy version last checked
+    btTransform local = btTransform::getIdentity();  // pose in the body object's frame
+    Vec3 seenPos{0};                                 // static: the object pose last applied
+    Quat seenRot = identity();
+    std::unique_ptr<btCollisionShape> shape;
+    std::unique_ptr<btTriangleIndexVertexArray> meshData;
+    std::vector<btScalar> meshVertices;
+    std::vector<int> meshIndices;
+    std::unique_ptr<btCollisionObject> bullet;  // its own Bullet object, when not a part
+    bool inWorld = false;
+};
+
+// Kinematic bodies are steered through their motion state, which Bullet reads each step to
+// derive their velocity.
+struct KinematicMotion : btMotionState {
+    btTransform pose = btTransform::getIdentity();
+    void getWorldTransform(btTransform& t) const override { t = pose; }
+    void setWorldTransform(const btTransform& t) override { pose = t; }
+};
+
+struct BodyEntry : Node {
+    explicit BodyEntry(Backend& b) : Node(Kind::Body, b) {}
+    RigidBody* component = nullptr;
+    SceneObject* object = nullptr;
+    std::unique_ptr<btRigidBody> body;
+    std::unique_ptr<btCollisionShape> ownShape;  // compound or empty; none when a part serves
+    KinematicMotion motion;
+    std::vector<ColliderEntry*> parts;      // in compound child order
+    std::vector<ColliderEntry*> followers;  // triggers and meshes riding on it
+    std::vector<JointEntry*> joints;
+    bool compound = false;
+    bool dirty = false;
+    bool inWorld = false;
+    // Settings as applied.
+    float mass = 0;
+    bool kinematic = false;
+    bool gravity = true;
+    bool comUser = false;
+    Vec3 comRequest{0};
+    Constraints constraints;
+    Vec3 com{0};      // centre of mass in the object's frame
+    Vec3 seenPos{0};  // the object pose the body stands for
+    Quat seenRot = identity();
+    bool movePosSet = false;  // a pending movePosition / moveRotation
+    bool moveRotSet = false;
+    Vec3 movePos{0};
+    Quat moveRot = identity();
+    bool wasActive = false;
+    btVector3 stepLinear{0, 0, 0};  // velocities as the last step began
+    btVector3 stepAngular{0, 0, 0};
+    btVector3 stepCom{0, 0, 0};
+
+    btTransform objectPose() const;  // from the simulated centre-of-mass pose
+};
+
+// The joint fields a built constraint reflects.
+struct JointSettings {
+    RigidBody* connected = nullptr;
+    Vec3 anchor{0}, axis{0}, swingAxis{0};
+    float lowTwist = 0, highTwist = 0, swing1 = 0, swing2 = 0;
+    bool collide = false;
+    bool operator==(const JointSettings&) const = default;
+};
+
+struct JointEntry {
+    CharacterJoint* component = nullptr;
+    JointSettings applied;
+    BodyEntry* a = nullptr;  // as built
+    BodyEntry* b = nullptr;
+    bool framesSet = false;
+    btTransform frameA;  // in a's object frame
+    btTransform frameB;  // in b's object frame, or the world when b is none
+    std::unique_ptr<btTypedConstraint> constraint;
+    bool dirty = true;
+    bool alive = true;
+};
+
+// A committed touching pair of colliders, a before b by id.
+struct TouchPair {
+    uint64_t key;
+    ColliderEntry* a;
+    ColliderEntry* b;
+    bool trigger;
+};
+
+class Backend {
+public:
+    Backend();
+    ~Backend();
+    Backend(const Backend&) = delete;
+    Backend& operator=(const Backend&) = delete;
+
+    // A component joins the physics of its world when enabled and leaves when disabled.
+    template <class C>
+    static void join(C& c) {
+        c.physics = c.world().template service<PhysicsWorld>();
+        if (c.physics && !c.physics->backend().add(c)) c.physics = nullptr;
+    }
+    // The hooks that leaving raises may enable the component again: it is let go first.
+    template <class C>
+    static void leave(C& c) {
+        PhysicsWorld* p = std::exchange(c.physics, nullptr);
+        if (p && c.entry) p->backend().remove(c);
+    }
+
+    bool add(RigidBody& rb);  // false when its object has a body already
+    void remove(RigidBody& rb);
+    bool add(Collider& c);
+    void remove(Collider& c);
+    bool add(CharacterJoint& j);
+    void remove(CharacterJoint& j);
+    void detachAll();
+    void setHost(World& w) { host = &w; }
+
+    // Builds what is pending: new and changed colliders, bodies and joints.
+    void flush();
+    // Brings one body's settings in, then flushes.
+    void refresh(BodyEntry& b);
+    // Brings moved transforms and changed fields in.
+    void syncScene();
+    void rehomeMovedColliders();
+    void step(float dt);
+    // The scene goes: its pairs end without hooks.
+    void dropPairs() { touching.clear(); }
+
+    Vec3 gravity() const { return gravityValue; }
+    void setGravity(Vec3 g);
+    void setLayerCollision(int a, int b, bool collide);
+    bool layersCollide(int a, int b) const { return (rows[a] >> b) & 1u; }
+    bool masksCollide(LayerMask a, LayerMask b) const;
+    bool pairWanted(const Node& a, const Node& b) const;
+
+    btDiscreteDynamicsWorld& dynamics() { return *world; }
+    static const Node* nodeOf(const btCollisionObject* o) {
+        return static_cast<const Node*>(o->getUserPointer());
+    }
+    // The collider behind a Bullet object and a compound child index.
+    static ColliderEntry* colliderAt(const Node* n, int childIndex);
+
+private:
+    struct Side {
+        ColliderEntry* entry;
+        SceneObject* objects[2];  // the collider's object, and its body's when different
+        RigidBody* body;
+    };
+    struct Event {
+        enum class Kind { Enter, Stay, Exit, Begin, End } kind;
+        Side a, b;
+        std::vector<ContactPoint> points;  // seen from a
+        Vec3 relativeVelocity{0};          // a's minus b's
+    };
+
+    void queueHome(ColliderEntry& e);
+    void markDirty(BodyEntry& b);
+    void home(ColliderEntry& e);
+    void unhome(ColliderEntry& e);
+    void buildShape(ColliderEntry& e);
+    void placeStandalone(ColliderEntry& e);
+    void addStandalone(ColliderEntry& e);
+    void wakeAround(const btCollisionObject& o, const btVector3& oldMin, const btVector3& oldMax);
+    void rebuild(BodyEntry& b);
+    void applyConstraints(BodyEntry& b);
+    void applyGravity(BodyEntry& b);
+    void placeFollowers(BodyEntry& b);
+    static JointSettings settingsOf(const CharacterJoint& c);
+    void rebuildJoint(JointEntry& j);
+    void dropJoint(JointEntry& j);
+    BodyEntry* nearestBody(SceneObject& o) const;
+    btTransform relativePose(ColliderEntry& e, const BodyEntry& b) const;
+    void syncSettings(BodyEntry& b);
+    void syncBody(BodyEntry& b);
+    void syncCollider(ColliderEntry& e);
+    void beforeStep(float dt);
+    void afterStep();
+    void freeGraveyard();
+
+    void trackPairs();
+    std::vector<Event> takePairsOf(ColliderEntry& e);
+    Side sideOf(ColliderEntry& e) const;
+    Event endOf(const TouchPair& p) const;
+    void fillBegin(Event& ev, size_t first, size_t last) const;
+    Vec3 velocityAt(const ColliderEntry& e, const btVector3& p) const;
+    // Runs the hooks on both sides; a pair whose collider went during earlier hooks of the
+    // same batch is skipped when checkAlive.
+    void deliver(Event& ev, bool checkAlive);
+    void deliverTo(const Side& self, const Side& other, const Event& ev, bool flip);
+
+    World* host = nullptr;
+    void logError(const std::string& line) const;
+    std::unique_ptr<btDefaultCollisionConfiguration> config;
+    std::unique_ptr<btCollisionDispatcher> dispatcher;
+    std::unique_ptr<btBroadphaseInterface> broadphase;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
+    std::unique_ptr<btDiscreteDynamicsWorld> world;
+    std::unique_ptr<btOverlapFilterCallback> filter;
+
+    Vec3 gravityValue{0, -9.81f, 0};
+    LayerMask rows[kLayerCount];
+    bool relayer = false;
+
+    uint32_t nextId = 1;
+    std::vector<std::unique_ptr<BodyEntry>> bodies;
+    std::vector<std::unique_ptr<ColliderEntry>> colliders;
+    std::vector<std::unique_ptr<JointEntry>> joints;
+    std::unordered_map<const SceneObject*, BodyEntry*> bodyOf;
+    std::vector<ColliderEntry*> homeQueue;
+    std::vector<BodyEntry*> dirtyBodies;
+    bool pending = false;
+    std::vector<std::unique_ptr<btCollisionShape>> retiredShapes;
+    std::vector<std::unique_ptr<BodyEntry>> deadBodies;
+    std::vector<std::unique_ptr<ColliderEntry>> deadColliders;
+    std::vector<std::unique_ptr<JointEntry>> deadJoints;
+
+    struct Touch {
+        uint64_t key;
+        uint32_t order;  // as found, to keep the sort stable
+        ColliderEntry* a;
+        ColliderEntry* b;
+        bool trigger;
+        const btPersistentManifold* manifold;
+        bool aIsBody0;
+    };
+    std::vector<TouchPair> touching;  // sorted by key
+    std::vector<TouchPair> spare;     // the next step's list, kept to save allocations
+    std::vector<Touch> current;
+    std::vector<BodyEntry*> written;  // dynamic bodies placed after a step
+};
+
+}  // namespace physics
+}  // namespace iw
