@@ -144,9 +144,16 @@ ClipLoad decodeWav(std::span<const uint8_t> bytes, std::string name) {
 
 ClipLoad loadWav(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
-    if (!in) return fail(str(file.string(), ": the file cannot be opened"));
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                               std::istreambuf_iterator<char>());
+    // A folder opens as a stream on Linux; reading it throws.
+    std::error_code ec;
+    if (!in || std::filesystem::is_directory(file, ec))
+        return fail(str(file.string(), ": the file cannot be opened"));
+    std::vector<uint8_t> bytes;
+    try {
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    } catch (const std::ios_base::failure&) {
+        return fail(str(file.string(), ": the file cannot be read"));
+    }
     if (in.bad()) return fail(str(file.string(), ": the file cannot be read"));
     ClipLoad out = decodeWav(bytes, file.stem().string());
     if (!out.error.empty()) out.error = str(file.string(), ": ", out.error);

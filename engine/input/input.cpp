@@ -115,8 +115,10 @@ bool Input::touchIsDown(int id) const {
 
 void Input::touchDown(int id, Vec2 at) {
     IW_ASSERT(!touchIsDown(id), "touch id is already down");
-    // A touch that ended this frame gives way to the new one with its id.
+    // A touch that ended this frame gives way to the new one with its id, and so does its
+    // pending end: the new touch is down until it is lifted.
     std::erase_if(touchList, [id](const Touch& t) { return t.id == id; });
+    std::erase(endingNextFrame, id);
     touchList.push_back({id, TouchPhase::Began, at, Vec2(0)});
 }
 
@@ -167,10 +169,12 @@ void Input::removeSource(const InputSource& source) {
 void Input::readInput() {
     clearEdges();
     for (auto& s : sources) s->poll(*this);
-    // A listener's reaction (a button's call) may add services: walk a copy.
-    std::vector<Service*> services = world().services();
-    for (Service* s : services)
-        if (auto* l = dynamic_cast<InputListener*>(s)) l->inputRead(*this);
+    // A listener's reaction (a button's call) may add services: walk the listeners found
+    // beforehand.
+    listeners.clear();
+    for (Service* s : world().services())
+        if (auto* l = dynamic_cast<InputListener*>(s)) listeners.push_back(l);
+    for (InputListener* l : listeners) l->inputRead(*this);
 }
 
 }  // namespace iw

@@ -126,6 +126,7 @@ private:
     std::array<ButtonState, mouseButtons> mouseStates{};
     Vec2 mouse{0};
     std::vector<std::unique_ptr<InputSource>> sources;
+    std::vector<InputListener*> listeners;  // scratch of readInput, kept for its memory
 };
 
 template <class T>

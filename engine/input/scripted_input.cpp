@@ -245,7 +245,9 @@ InputScriptResult parseInputScript(std::string_view text, std::string file) {
 
 InputScriptResult loadInputScript(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    // A folder opens as a stream on Linux and reads as nothing.
+    std::error_code ec;
+    if (!in || std::filesystem::is_directory(path, ec)) {
         InputScriptResult result;
         result.errors.push_back(path.string() + ": cannot read the input script");
         return result;

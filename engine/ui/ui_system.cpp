@@ -6,7 +6,6 @@
 #include "engine/ui/graphic.h"
 
 #include <algorithm>
-#include <set>
 
 namespace iw {
 
@@ -85,20 +84,21 @@ SceneObject* UISystem::pressedBy(int pointerId) const {
 }
 
 void UISystem::inputRead(Input& input) {
-    std::vector<Pointer> pointers = gatherPointers(input);
+    gatherPointers(input, pointers);
     for (const auto& p : pointers) route(p);
     // A pointer that vanished without lifting (its source went away) lets go without a click.
-    std::set<int> present;
-    for (const auto& p : pointers)
-        if (p.phase != TouchPhase::Ended) present.insert(p.id);
-    std::vector<int> stale;
-    for (const auto& [id, press] : presses)
-        if (!present.count(id)) stale.push_back(id);
+    stale.clear();
+    for (const auto& [id, press] : presses) {
+        bool present = std::any_of(pointers.begin(), pointers.end(), [id](const Pointer& p) {
+            return p.id == id && p.phase != TouchPhase::Ended;
+        });
+        if (!present) stale.push_back(id);
+    }
     for (int id : stale) finish(id, nullptr);
 }
 
-std::vector<UISystem::Pointer> UISystem::gatherPointers(const Input& input) {
-    std::vector<Pointer> out;
+void UISystem::gatherPointers(const Input& input, std::vector<Pointer>& out) {
+    out.clear();
     for (const auto& t : input.touches()) out.push_back({t.id, t.phase, t.position, t.delta});
     const int mouse = PointerHandler::mousePointerId;
     Vec2 at = input.mousePosition();
@@ -111,7 +111,6 @@ std::vector<UISystem::Pointer> UISystem::gatherPointers(const Input& input) {
     }
     if (input.mouseButtonUp(0)) out.push_back({mouse, TouchPhase::Ended, at, Vec2(0)});
     lastMouse = at;
-    return out;
 }
 
 void UISystem::route(const Pointer& p) {
@@ -148,10 +147,12 @@ void UISystem::finish(int id, const Pointer* at) {
 void UISystem::send(SceneObject* control, Event event, const PointerEvent& e) {
     if (!control) return;
     // A control's reaction may add or remove components: walk handles taken beforehand.
-    std::vector<Ref<Component>> receivers;
+    // The scratch list is taken out while in use, in case a reaction routes again.
+    std::vector<Ref<Component>> list = std::move(receivers);
+    list.clear();
     for (const auto& c : control->components())
-        if (dynamic_cast<PointerHandler*>(c.get())) receivers.emplace_back(c.get());
-    for (const auto& r : receivers) {
+        if (dynamic_cast<PointerHandler*>(c.get())) list.emplace_back(c.get());
+    for (const auto& r : list) {
         Component* c = r.get();
         if (!c || !c->isActiveAndEnabled()) continue;
         auto* h = dynamic_cast<PointerHandler*>(c);
@@ -162,6 +163,8 @@ void UISystem::send(SceneObject* control, Event event, const PointerEvent& e) {
         case Event::Click: h->pointerClick(e); break;
         }
     }
+    list.clear();
+    receivers = std::move(list);
 }
 
 std::optional<Vec2> UISystem::centreOf(const SceneObject& element, std::string& why) {

@@ -70,13 +70,18 @@ private:
     };
     enum class Event { Down, Held, Up, Click };
 
-    std::vector<Pointer> gatherPointers(const Input& input);
+    void gatherPointers(const Input& input, std::vector<Pointer>& out);
     void route(const Pointer& p);
     void finish(int id, const Pointer* at);
     void send(SceneObject* control, Event event, const PointerEvent& e);
 
     std::map<int, Press> presses;
     Vec2 lastMouse{0};
+    // Scratch of the routing, kept for its memory: a finger held on a control is routed
+    // every frame.
+    std::vector<Pointer> pointers;
+    std::vector<int> stale;
+    std::vector<Ref<Component>> receivers;
 };
 
 }  // namespace iw

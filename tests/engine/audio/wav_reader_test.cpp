@@ -95,6 +95,10 @@ TEST(WavReader, RefusesBrokenFilesByName) {
     EXPECT_EQ(text.error, (kFixtures / "not_a_wav.wav").string() + ": it is not a RIFF file");
     ClipLoad missing = loadWav(kFixtures / "absent.wav");
     EXPECT_EQ(missing.error, (kFixtures / "absent.wav").string() + ": the file cannot be opened");
+    // A folder opens as a stream on Linux and reads as nothing.
+    ClipLoad folder = loadWav(kFixtures);
+    EXPECT_FALSE(folder.clip);
+    EXPECT_EQ(folder.error, kFixtures.string() + ": the file cannot be opened");
 }
 
 TEST(WavReader, ReadsEverySampleFormatItNames) {

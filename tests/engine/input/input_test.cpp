@@ -131,6 +131,23 @@ TEST_F(InputTest, AnIdCanGoDownAgainInTheFrameItEnded) {
     EXPECT_EQ(input->touch(1)->position, Vec2(50, 50));
 }
 
+// A finger tapped and put down again within one frame: the second press is a touch that
+// stays down, not one that ends with the first tap.
+TEST_F(InputTest, AnIdPutDownAgainInTheFrameItBeganStaysDown) {
+    frameWith([](Input& in) {
+        in.touchDown(2, {0, 0});
+        in.touchUp(2);
+        in.touchDown(2, {40, 40});
+    });
+    EXPECT_TRUE(input->touchIsDown(2));
+    step();
+    ASSERT_NE(input->touch(2), nullptr);
+    EXPECT_EQ(input->touch(2)->phase, TouchPhase::Stationary);
+    EXPECT_TRUE(input->touchIsDown(2));
+    frameWith([](Input& in) { in.touchUp(2); });
+    EXPECT_EQ(input->touch(2)->phase, TouchPhase::Ended);
+}
+
 TEST_F(InputTest, TheBackKeyIsEscape) {
     frameWith([](Input& in) { in.setKey("Escape", true); });
     EXPECT_TRUE(input->back());

@@ -107,6 +107,15 @@ TEST(InputScript, AMissingFileIsAnError) {
                             "/nonexistent/run.script: cannot read the input script"});
 }
 
+// A folder opens as a stream on Linux but holds no text: it must not pass as an empty script.
+TEST(InputScript, AFolderIsAnError) {
+    std::filesystem::path folder = ::testing::TempDir();
+    InputScriptResult r = loadInputScript(folder);
+    EXPECT_FALSE(r.script);
+    EXPECT_EQ(r.errors,
+              std::vector<std::string>{folder.string() + ": cannot read the input script"});
+}
+
 class ScriptPlayback : public test::TestWorld {
 protected:
     ScriptPlayback() { input = &world.addService(std::make_unique<Input>()); }

@@ -1,0 +1,48 @@
+// A finger held on an on-screen control is routed every frame of play: that routing must not
+// allocate. This file counts the allocations of the whole test binary while a flag is set.
+#include "engine/ui/joystick.h"
+
+#include "tests/engine/ui/ui_fixture.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+// The replacements pair malloc with free; GCC cannot see that they belong together.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+namespace {
+std::atomic<bool> counting{false};
+std::atomic<int> allocations{0};
+}  // namespace
+
+void* operator new(std::size_t size) {
+    if (counting) ++allocations;
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace iw {
+namespace {
+
+class HeldPointer : public test::UiTest {};
+
+TEST_F(HeldPointer, RoutingAHeldFingerAllocatesNothing) {
+    SceneObject& stickObject = element("Stick", canvas("Canvas"), {300, 300}, {300, 300});
+    stickObject.addComponent<Joystick>().movementRange = 100;
+    press({350, 300});
+    moveTo({360, 310});
+    step(3);  // scratch memory reaches its size
+    allocations = 0;
+    counting = true;
+    for (int i = 0; i < 10; ++i) input->readInput();
+    counting = false;
+    EXPECT_EQ(allocations.load(), 0);
+    EXPECT_EQ(ui->pressedBy(0), &stickObject);
+    EXPECT_NEAR(input->axis("Horizontal"), 0.6f, 1e-5);
+}
+
+}  // namespace
+}  // namespace iw
