@@ -3,6 +3,7 @@
 #include "app/options.h"
 #include "app/wiring.h"
 #include "engine/core/world.h"
+#include "engine/platform/run_windowed.h"
 #include "engine/scene/scene_manager.h"
 #include "game/session/game_manager.h"
 
@@ -26,11 +27,14 @@ std::filesystem::path executablePath(const char* argv0) {
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
+    iw::WindowOptions window;
+    if (std::string e = iw::takeWindowOptions(args, window); !e.empty())
+        return fail(e + "\n" + iw::usage() + iw::windowUsage());
     iw::ParseResult parsed = iw::parseOptions(args);
-    if (!parsed.error.empty()) return fail(parsed.error + "\n" + iw::usage());
+    if (!parsed.error.empty()) return fail(parsed.error + "\n" + iw::usage() + iw::windowUsage());
     const iw::Options& opt = parsed.options;
     if (opt.help) {
-        std::printf("%s", iw::usage().c_str());
+        std::printf("%s%s", iw::usage().c_str(), iw::windowUsage().c_str());
         return 0;
     }
     iw::AssetsDir assets =
@@ -40,7 +44,6 @@ int main(int argc, char** argv) {
     iw::World world;
     if (!opt.logFile.empty() && !world.log().openFile(opt.logFile))
         return fail("cannot write the log file " + opt.logFile);
-    if (!opt.headless) world.log().info("The windowed game is not built yet; running headless");
     iw::registerAllTypes(world.types());
     if (std::string e = iw::addEngineServices(world, opt, assets.path); !e.empty()) return fail(e);
     // The level and vehicle a run starts with, as the menus would have chosen them.
@@ -50,6 +53,13 @@ int main(int argc, char** argv) {
     if (!scenes.loadSceneNow(opt.scene))
         return fail("the start scene does not load (see the log above)");
 
+    if (!opt.headless) {
+        window.frames = opt.frames;
+        world.log().info("Ironwake started (windowed) in scene \"" + scenes.sceneName() + "\"");
+        int status = iw::runWindowed(world, window);
+        world.log().info(iw::str("Ironwake stopped after ", world.time().frame, " frames"));
+        return status;
+    }
     world.log().info("Ironwake started (headless) in scene \"" + scenes.sceneName() + "\"");
     for (int n = 0; !scenes.quitRequested(); ++n) {
         if (opt.frames >= 0 && n >= opt.frames) break;

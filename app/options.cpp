@@ -1,18 +1,12 @@
 #include "app/options.h"
 
-#include <charconv>
+#include "engine/core/parse.h"
 
 namespace iw {
 
 namespace {
 
-template <class T>
-bool parseNumber(const std::string& text, T& out) {
-    const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, out);
-    return !text.empty() && ec == std::errc() && ptr == end;
-}
-
+// from_chars reads "nan" and "inf" as floats; no time or count of ours can be either.
 bool hasProject(const std::filesystem::path& dir) {
     std::error_code ec;
     return std::filesystem::is_regular_file(dir / "project.json", ec);

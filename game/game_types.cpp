@@ -1,6 +1,7 @@
 #include "game/game_types.h"
 
 #include "engine/core/reflection.h"
+#include "game/art/mesh_kit.h"
 #include "game/naval/object_damage_control.h"
 #include "game/objectives/course_triggers.h"
 #include "game/session/all_ref.h"
@@ -29,4 +30,5 @@ void registerGameTypes(iw::TypeRegistry& types) {
     types.add<levelcomplete>();
     types.add<EndPoint>();
     types.add<CountrySidePack>();
+    types.add<art::KitMesh>();
 }

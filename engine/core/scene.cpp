@@ -75,10 +75,12 @@ void cloneTree(Scene& scene, const SceneObject& from, SceneObject* parent, bool 
 }  // namespace
 
 SceneObject& Scene::cloneInactive(const SceneObject& tmpl, SceneObject* parent) {
-    // Built inactive so that no hook sees a half-copied subtree.
+    // Built inactive so that no hook sees a half-copied subtree, and at the root, moved under
+    // the parent last: a parent inside the template would otherwise see the copy copy itself.
     std::vector<ClonePair> pairs;
     RefRemap remap;
-    cloneTree(*this, tmpl, parent, false, pairs, remap, tmpl.name + "(Clone)");
+    cloneTree(*this, tmpl, nullptr, false, pairs, remap, tmpl.name + "(Clone)");
+    if (parent) pairs.front().to->setParent(parent, false);
     for (const auto& [from, to] : pairs) {
         const auto& src = from->components();
         const auto& dst = to->components();
@@ -160,10 +162,12 @@ void Scene::attach() {
 }
 
 void Scene::destroyAllNow() {
+    // Detached first: objects that hooks make while the scene goes stay inert (no hooks, no
+    // sequences or calls) and are dropped with it.
+    isAttached = false;
     auto roots = rootList;
     for (auto* r : roots) owner->destroyNow(*r);
     removeDestroyed();
-    isAttached = false;
 }
 
 void Scene::removeDestroyed() {

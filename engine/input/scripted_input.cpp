@@ -1,10 +1,10 @@
 #include "engine/input/scripted_input.h"
 
 #include "engine/core/log.h"
+#include "engine/core/parse.h"
 #include "engine/core/scene.h"
 #include "engine/core/world.h"
 
-#include <charconv>
 #include <cmath>
 #include <fstream>
 #include <set>
@@ -49,16 +49,6 @@ bool splitWords(std::string_view line, std::vector<std::string>& words, std::str
         }
     }
     return true;
-}
-
-template <class T>
-bool parseNumber(const std::string& word, T& out) {
-    const char* end = word.data() + word.size();
-    auto [ptr, ec] = std::from_chars(word.data(), end, out);
-    if constexpr (std::is_floating_point_v<T>) {
-        if (ec == std::errc() && !std::isfinite(out)) return false;
-    }
-    return ec == std::errc() && ptr == end;
 }
 
 // A mistake in one line of a script, thrown while reading the line.

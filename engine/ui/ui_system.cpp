@@ -58,8 +58,12 @@ void UISystem::collectElements(std::vector<UIElement>& out) const {
     out.clear();
     rootCanvases.clear();
     for (auto* r : world().scene().roots()) findRootCanvases(*r, rootCanvases);
-    std::stable_sort(rootCanvases.begin(), rootCanvases.end(),
-                     [](const Canvas* a, const Canvas* b) { return a->sortOrder < b->sortOrder; });
+    // An insertion sort: stable like the scene order it starts from, and, unlike
+    // std::stable_sort, it needs no buffer, so drawing allocates nothing per frame.
+    for (size_t i = 1; i < rootCanvases.size(); ++i) {
+        for (size_t j = i; j > 0 && rootCanvases[j]->sortOrder < rootCanvases[j - 1]->sortOrder; --j)
+            std::swap(rootCanvases[j], rootCanvases[j - 1]);
+    }
     for (Canvas* c : rootCanvases) collect(c->object(), *c, out);
 }
 

@@ -51,7 +51,8 @@ void DestinationChecck::onContactBegin(const iw::Contact& contact) {
 
 void Checkpoints::onTriggerEnter(iw::Collider& other) {
     log().info("Before Trigger Enter");
-    if (!other.object().compareTag("Submarine")) return;
+    if (!other.object().compareTag("Submarine") || passed) return;
+    passed = true;
     if (LevelManager* level = LevelManager::instance.get()) {
         level->Objectives -= 1;
         level->OnLevelCheck();

@@ -47,6 +47,10 @@ public:
     static constexpr const char* typeName = "Checkpoints";
     static void describe(iw::TypeBuilder&) {}
     void onTriggerEnter(iw::Collider& other) override;
+
+private:
+    // Its own removal waits for the end of the frame; a second entry before then is ignored.
+    bool passed = false;
 };
 
 // A losing zone, or with isNotify a notice zone that shows the shooting controls for 5 s.

@@ -159,10 +159,11 @@ void EffectsPass::addParticles(const ParticleSystem& system, const FrameView& v)
 void EffectsPass::addSprite(const SpriteRenderer& s) {
     if (!s.sprite) return;
     const Sprite& sp = *s.sprite.get();
-    Vec2 half = Vec2(sp.rect.z, sp.rect.w) / kSpritePixelsPerUnit * 0.5f;
+    Vec2 size = sp.worldSize();
+    Vec2 lo = -sp.pivot * size, hi = lo + size;
     const Transform& t = s.transform();
-    const Vec3 q[4] = {t.transformPoint({-half.x, -half.y, 0}), t.transformPoint({half.x, -half.y, 0}),
-                       t.transformPoint({half.x, half.y, 0}), t.transformPoint({-half.x, half.y, 0})};
+    const Vec3 q[4] = {t.transformPoint({lo.x, lo.y, 0}), t.transformPoint({hi.x, lo.y, 0}),
+                       t.transformPoint({hi.x, hi.y, 0}), t.transformPoint({lo.x, hi.y, 0})};
     quad(q, s.color, s.drawnUV());
 }
 

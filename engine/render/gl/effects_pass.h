@@ -23,8 +23,6 @@ class TextureCache;
 
 class EffectsPass {
 public:
-    static constexpr float kSpritePixelsPerUnit = 100;
-
     std::string start(GlDialect dialect);
     void release();
 

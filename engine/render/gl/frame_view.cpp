@@ -43,8 +43,6 @@ std::array<Vec4, 6> frustumPlanes(const Mat4& m) {
     return planes;
 }
 
-SeaAndSky seaAndSkyOf(const Atmosphere&) { return {}; }
-
 Vec4 fogUniform(const Atmosphere& a) {
     if (!a.fog) return Vec4(0);
     float mode = a.fogMode == FogMode::Linear ? 1.0f : a.fogMode == FogMode::Exponential ? 2.0f : 3.0f;

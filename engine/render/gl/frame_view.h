@@ -1,5 +1,5 @@
 // What every pass of one camera's drawing shares: the camera's matrices and axes, the lights
-// chosen for it, the fog and the colours of the sea and sky.
+// chosen for it, and the fog as the shaders take it.
 #pragma once
 
 #include "engine/core/math.h"
@@ -36,18 +36,6 @@ struct Lighting {
     Vec3 sunDirection{0, 1, 0};  // toward the brightest directional light
     Vec4 sunColor{0};            // rgb, and a = 1 when there is a sun
 };
-
-// The colours and place of the sea and the sky.
-struct SeaAndSky {
-    bool sea = true;
-    float seaLevel = 0;     // world y
-    float waveHeight = 0.4f;
-    Color seaColor{0.05f, 0.22f, 0.34f, 1};
-    Color skyColor{0.33f, 0.55f, 0.82f, 1};
-    Color horizonColor{0.75f, 0.84f, 0.9f, 1};
-};
-
-SeaAndSky seaAndSkyOf(const Atmosphere& atmosphere);
 
 // Fog as the shaders take it: mode (0 off, 1 linear, 2 exponential, 3 squared), density,
 // start and end.

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 namespace iw {
@@ -106,7 +107,7 @@ std::string GlRenderer::start() {
     auto& s = surfaceProgram;
     surfaceAt = {s.uniform("uViewProj"), s.uniform("uModel"), s.uniform("uNormalMatrix"),
                  s.uniform("uTexTransform"), s.uniform("uTexture"), s.uniform("uColor"),
-                 s.uniform("uLit"), s.uniform("uCameraPos"), s.uniform("uAmbient"),
+                 s.uniform("uLit"), s.uniform("uAdditive"), s.uniform("uCameraPos"), s.uniform("uAmbient"),
                  s.uniform("uLightCount"), s.uniform("uLightMask"), s.uniform("uLightPos"),
                  s.uniform("uLightDir"), s.uniform("uLightColor"), s.uniform("uFog"),
                  s.uniform("uFogColor")};
@@ -119,6 +120,7 @@ std::string GlRenderer::start() {
     transparent.reserve(1024);
     meshDraws.reserve(1024);
     cameras.reserve(8);
+    lightOrder.reserve(64);
     setupAssetsRoot();
     glEnable(GL_DEPTH_TEST);
     glFrontFace(GL_CW);
@@ -152,7 +154,6 @@ void GlRenderer::draw() {
     Vec2 screen = screenSize(world());
     if (const RenderSettings* rs = world().service<RenderSettings>()) atmosphere = *rs;
     else atmosphere = Atmosphere{};
-    look = seaAndSkyOf(atmosphere);
     fog = fogUniform(atmosphere);
 
     glDisable(GL_SCISSOR_TEST);
@@ -166,7 +167,18 @@ void GlRenderer::draw() {
     glDisable(GL_SCISSOR_TEST);
     ui.draw(world(), screen, textures, fonts);
     if (frameNumber % 60 == 0) meshes.evict(frameNumber);
+    reportGlError();
     drawSeconds = now() - begin;
+}
+
+// A GL error means a fault of the renderer: said once, with the frame it showed in.
+void GlRenderer::reportGlError() {
+    GLenum e = glGetError();
+    if (e == GL_NO_ERROR || reportedGlError) return;
+    reportedGlError = true;
+    char code[16];
+    std::snprintf(code, sizeof code, "0x%04x", unsigned(e));
+    world().log().error(str("OpenGL error ", code, " in frame ", world().time().frame));
 }
 
 void GlRenderer::clearViewport(const Camera& camera) {
@@ -206,57 +218,51 @@ void GlRenderer::drawCamera(const Camera& camera) {
     glDepthFunc(GL_LESS);
     glDepthMask(GL_TRUE);
     for (const DrawItem& item : opaque) drawMesh(item, false);
-    if (look.sea && layerIn(camera.cullingMask, kWaterLayer))
-        skyAndSea.drawSea(v, lighting, look, fog, atmosphere.fogColor, float(world().time().time));
+    if (atmosphere.sea && layerIn(camera.cullingMask, kWaterLayer))
+        skyAndSea.drawSea(v, lighting, atmosphere, float(world().time().time));
     drawProjections(v);
     if (camera.clearFlags == ClearFlags::Skybox)
-        skyAndSea.drawSky(v, lighting, look, fog, atmosphere.fogColor);
+        skyAndSea.drawSky(v, lighting, atmosphere);
     drawTransparent(v);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
 }
 
-// Directional lights first (the brightest is the sun of the sky and the sea), then point and
-// spot lights by how near their reach comes to the camera, up to the shader's limit.
+// Directional lights first, the brightest leading (it is the sun of the sky and the sea),
+// then point and spot lights by how near their reach comes to the camera, up to the shader's
+// limit.
 void GlRenderer::gatherLights(const FrameView& v) {
     Lighting& l = lighting;
-    l.count = 0;
     Color amb = atmosphere.ambientLight;
     l.ambient = {amb.r, amb.g, amb.b};
     l.sunColor = Vec4(0);
-    float sunStrength = 0;
+    l.sunDirection = {0, 1, 0};
+    auto strength = [](const Light* x) { return x->intensity * (x->color.r + x->color.g + x->color.b); };
+    auto reachGap = [&](const Light* x) {
+        return glm::distance(x->transform().position(), v.position) - x->range;
+    };
     auto all = RenderScene::of(world()).lights.all();
-    for (int pass = 0; pass < 2; ++pass) {
-        for (const Light* light : all) {
-            if (l.count == shaders::kMaxLights) break;
-            bool directional = light->type == LightType::Directional;
-            if (directional != (pass == 0)) continue;
-            if (!directional &&
-                glm::distance(light->transform().position(), v.position) - light->range > v.camera->farClipPlane)
-                continue;
-            l.lights[size_t(l.count++)] = light;
-        }
-        if (pass == 0) continue;
-        // Nearest reach first among the point and spot lights gathered.
-        auto first = std::find_if(l.lights.begin(), l.lights.begin() + l.count,
-                                  [](const Light* x) { return x->type != LightType::Directional; });
-        std::sort(first, l.lights.begin() + l.count, [&](const Light* a, const Light* b) {
-            float da = glm::distance(a->transform().position(), v.position) - a->range;
-            float db = glm::distance(b->transform().position(), v.position) - b->range;
-            return da != db ? da < db : a < b;
-        });
-    }
-    for (int i = 0; i < l.count; ++i) {
-        const Light& light = *l.lights[size_t(i)];
-        Vec3 p = light.transform().position(), d = light.direction();
-        float type = light.type == LightType::Directional ? 0.0f : light.type == LightType::Point ? 1.0f : 2.0f;
-        Color c = light.color;
-        float k = light.intensity;
-        l.position[size_t(i)] = {p, type};
-        l.direction[size_t(i)] = {d, std::cos(glm::radians(light.spotAngle * 0.5f))};
-        l.color[size_t(i)] = {c.r * k, c.g * k, c.b * k, std::max(light.range, 1e-3f)};
-        if (type == 0 && k * (c.r + c.g + c.b) > sunStrength) {
-            sunStrength = k * (c.r + c.g + c.b);
+    lightOrder.assign(all.begin(), all.end());
+    std::sort(lightOrder.begin(), lightOrder.end(), [&](const Light* a, const Light* b) {
+        bool da = a->type == LightType::Directional, db = b->type == LightType::Directional;
+        if (da != db) return da;
+        float ka = da ? -strength(a) : reachGap(a), kb = db ? -strength(b) : reachGap(b);
+        return ka != kb ? ka < kb : std::less<const Light*>()(a, b);
+    });
+    l.count = 0;
+    for (const Light* light : lightOrder) {
+        if (l.count == shaders::kMaxLights) break;
+        if (light->type != LightType::Directional && reachGap(light) > v.camera->farClipPlane) continue;
+        size_t i = size_t(l.count++);
+        l.lights[i] = light;
+        Vec3 p = light->transform().position(), d = light->direction();
+        float type = light->type == LightType::Directional ? 0.0f : light->type == LightType::Point ? 1.0f : 2.0f;
+        Color c = light->color;
+        float k = light->intensity;
+        l.position[i] = {p, type};
+        l.direction[i] = {d, std::cos(glm::radians(light->spotAngle * 0.5f))};
+        l.color[i] = {c.r * k, c.g * k, c.b * k, std::max(light->range, 1e-3f)};
+        if (i == 0 && type == 0) {
             l.sunDirection = -d;
             l.sunColor = {c.r * k, c.g * k, c.b * k, 1};
         }
@@ -355,6 +361,7 @@ void GlRenderer::drawMesh(const DrawItem& item, bool transparentPass) {
     setUniform(surfaceAt.texTransform, texTransformOf(m, Material::kMainTexture));
     setUniform(surfaceAt.color, m.color);
     setUniform(surfaceAt.lit, isUnlit(m) ? 0 : 1);
+    setUniform(surfaceAt.additive, transparentPass && m.blend == BlendMode::Additive ? 1 : 0);
     setUniform(surfaceAt.lightMask, d.lightMask);
     setCull(m.cull, glm::determinant(glm::mat3(d.model)) < 0);
     setBlend(transparentPass ? m.blend : BlendMode::Opaque);

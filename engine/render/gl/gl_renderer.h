@@ -24,6 +24,7 @@
 namespace iw {
 
 class Camera;
+class Light;
 class Mesh;
 
 class GlRenderer : public Service {
@@ -49,7 +50,7 @@ public:
 
 private:
     struct SurfaceUniforms {
-        GLint viewProj, model, normalMatrix, texTransform, texture, color, lit, cameraPos,
+        GLint viewProj, model, normalMatrix, texTransform, texture, color, lit, additive, cameraPos,
             ambient, lightCount, lightMask, lightPos, lightDir, lightColor, fog, fogColor;
     };
     struct ProjectorUniforms {
@@ -75,9 +76,11 @@ private:
     void drawProjections(const FrameView& v);
     void drawTransparent(const FrameView& v);
     void setupAssetsRoot();
+    void reportGlError();
 
     GlDialect dialect;
     bool started = false;
+    bool reportedGlError = false;
     uint64_t frameNumber = 0;
     double drawSeconds = 0;
 
@@ -94,10 +97,10 @@ private:
     Material defaultMaterial;
     Material defaultTransparent;
     Atmosphere atmosphere;
-    SeaAndSky look;
     Vec4 fog{0};
     Lighting lighting;
     std::vector<Camera*> cameras;
+    std::vector<const Light*> lightOrder;
     std::vector<DrawItem> opaque, transparent;
     std::vector<MeshDraw> meshDraws;
 };

@@ -7,12 +7,6 @@ namespace iw {
 namespace {
 
 constexpr int kFloatsPerVertex = 12;  // position 3, normal 3, colour 4, uv 2
-constexpr size_t kSmallMesh = 64;
-
-void hashBytes(uint64_t& h, const void* data, size_t bytes) {
-    auto* p = static_cast<const unsigned char*>(data);
-    for (size_t i = 0; i < bytes; ++i) h = (h ^ p[i]) * 1099511628211ull;
-}
 
 // Smooth normals of the mesh as Mesh::recalculateNormals makes them, into a scratch array.
 void smoothNormals(const Mesh& m, std::vector<Vec3>& out) {
@@ -52,23 +46,13 @@ void fill(GLenum target, size_t& capacity, size_t bytes, const void* data) {
 
 }  // namespace
 
-uint64_t smallMeshChecksum(const Mesh& m) {
-    if (m.vertices.size() > kSmallMesh) return 0;
-    uint64_t h = 1469598103934665603ull;
-    hashBytes(h, m.vertices.data(), m.vertices.size() * sizeof(Vec3));
-    hashBytes(h, m.colors.data(), m.colors.size() * sizeof(Color));
-    hashBytes(h, m.triangles.data(), m.triangles.size() * sizeof(int));
-    return h;
-}
-
 const MeshCache::Entry& MeshCache::get(const Mesh& mesh, uint64_t frame) {
     auto [it, added] = entries.try_emplace(&mesh);
     Entry& e = it->second;
-    uint64_t sum = smallMeshChecksum(mesh);
-    if (added || e.revision != mesh.revision() || e.checksum != sum) {
+    if (added || e.identity != mesh.identity() || e.revision != mesh.revision()) {
         upload(mesh, e);
+        e.identity = mesh.identity();
         e.revision = mesh.revision();
-        e.checksum = sum;
     }
     e.lastUsed = frame;
     return e;

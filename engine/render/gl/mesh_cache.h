@@ -1,5 +1,7 @@
 // GPU copies of meshes: one vertex array per mesh, uploaded again when the mesh changes, and
-// freed when no camera has drawn the mesh for a few seconds. Vertices are interleaved as
+// freed when no camera has drawn the mesh for a few seconds. Copies are kept by the mesh's
+// address and checked against its identity, so a mesh made anew each frame in the place of
+// the last one (a light cone) reuses that one's buffers. Vertices are interleaved as
 // position, normal, colour and texture coordinates (attribute locations 0 to 3).
 #pragma once
 
@@ -18,8 +20,8 @@ public:
         GLuint vao = 0, vbo = 0, ibo = 0;
         GLsizei indexCount = 0;
         size_t vertexBytes = 0, indexBytes = 0;  // buffer capacities
+        uint64_t identity = 0;  // of the mesh last uploaded into these buffers
         uint32_t revision = 0;
-        uint64_t checksum = 0;
         uint64_t lastUsed = 0;
     };
 
@@ -45,9 +47,5 @@ private:
     std::vector<uint32_t> indexScratch;
     std::vector<Vec3> normalScratch;
 };
-
-// A checksum of a small mesh's arrays (0 for a large one). A mesh made anew at the address
-// of a freed one, with the same revision count, still differs in it.
-uint64_t smallMeshChecksum(const Mesh& mesh);
 
 }  // namespace iw

@@ -43,8 +43,7 @@ void SkyAndSea::release() {
     discIndices = 0;
 }
 
-void SkyAndSea::drawSky(const FrameView& v, const Lighting& l, const SeaAndSky& look, Vec4 fog,
-                        Color fogColor) {
+void SkyAndSea::drawSky(const FrameView& v, const Lighting& l, const Atmosphere& look) {
     skyProgram.use();
     setUniform(skyAt.inverseViewProj, glm::inverse(v.viewProjection));
     setUniform(skyAt.cameraPos, v.position);
@@ -53,8 +52,8 @@ void SkyAndSea::drawSky(const FrameView& v, const Lighting& l, const SeaAndSky& 
     setUniform(skyAt.sea, look.seaColor);
     setUniform(skyAt.sunDir, l.sunDirection);
     setUniform(skyAt.sunColor, l.sunColor);
-    setUniform(skyAt.fog, fog);
-    setUniform(skyAt.fogColor, fogColor);
+    setUniform(skyAt.fog, fogUniform(look));
+    setUniform(skyAt.fogColor, look.fogColor);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
@@ -93,8 +92,7 @@ void SkyAndSea::buildDisc() {
     glBindVertexArray(0);
 }
 
-void SkyAndSea::drawSea(const FrameView& v, const Lighting& l, const SeaAndSky& look, Vec4 fog,
-                        Color fogColor, float time) {
+void SkyAndSea::drawSea(const FrameView& v, const Lighting& l, const Atmosphere& look, float time) {
     if (!discIndices) buildDisc();
     SeaWaveSet waves = seaWaves(look.waveHeight);
     seaProgram.use();
@@ -112,8 +110,8 @@ void SkyAndSea::drawSea(const FrameView& v, const Lighting& l, const SeaAndSky& 
     setUniform(seaAt.sunDir, l.sunDirection);
     setUniform(seaAt.sunColor, l.sunColor);
     setUniform(seaAt.ambient, l.ambient);
-    setUniform(seaAt.fog, fog);
-    setUniform(seaAt.fogColor, fogColor);
+    setUniform(seaAt.fog, fogUniform(look));
+    setUniform(seaAt.fogColor, look.fogColor);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);  // seen from below too, by a submarine
     glBindVertexArray(discVao);

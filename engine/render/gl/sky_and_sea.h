@@ -26,10 +26,8 @@ public:
     void release();
 
     // The sky fills what nothing else covered: draw it after the scene, with the depth test.
-    void drawSky(const FrameView& v, const Lighting& l, const SeaAndSky& look, Vec4 fog,
-                 Color fogColor);
-    void drawSea(const FrameView& v, const Lighting& l, const SeaAndSky& look, Vec4 fog,
-                 Color fogColor, float time);
+    void drawSky(const FrameView& v, const Lighting& l, const Atmosphere& look);
+    void drawSea(const FrameView& v, const Lighting& l, const Atmosphere& look, float time);
 
 private:
     struct SkyUniforms {

@@ -61,7 +61,7 @@ void UiPass::rect(const ScreenRect& r, Vec2 uvMin, Vec2 uvMax, Color c) {
 void UiPass::draw(World& world, Vec2 screen, TextureCache& textures, FontCache& fonts) {
     UISystem* ui = world.service<UISystem>();
     if (!ui || screen.x <= 0 || screen.y <= 0) return;
-    elements = ui->elements();
+    ui->collectElements(elements);
     stream.clear();
     runs.clear();
     for (const UIElement& e : elements) {
@@ -100,9 +100,9 @@ void UiPass::addImage(const Image& image, const UIElement& e, Vec2 screen,
     Vec2 uvMin{0}, uvMax{1};
     float aspect = 0;
     if (sprite) {
-        Vec2 tex = glm::max(sprite->textureSize, Vec2(1));
-        uvMin = Vec2(sprite->rect.x, sprite->rect.y) / tex;
-        uvMax = Vec2(sprite->rect.x + sprite->rect.z, sprite->rect.y + sprite->rect.w) / tex;
+        Vec4 uv = sprite->uvRect();
+        uvMin = {uv.x, uv.y};
+        uvMax = {uv.z, uv.w};
         aspect = sprite->rect.w > 0 ? sprite->rect.z / sprite->rect.w : 0;
     }
     begin(textures.get(sprite ? std::string_view(sprite->texture) : ""), false);

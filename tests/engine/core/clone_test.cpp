@@ -109,6 +109,25 @@ TEST_F(Cloning, UnderAParentAndKeepsLocalPoseWithoutPosition) {
     EXPECT_EQ(copy.transform().position(), Vec3(1, 5, 0));
 }
 
+TEST_F(Cloning, UnderItselfOrItsOwnChildCopiesTheTemplateAsItWasBefore) {
+    SceneObject& tmpl = make("tank");
+    SceneObject& turret = make("turret", &tmpl);
+    make("barrel", &turret);
+
+    SceneObject& inside = world.scene().instantiate(tmpl, &tmpl);
+    EXPECT_EQ(inside.parent(), &tmpl);
+    ASSERT_EQ(inside.children().size(), 1u);
+    EXPECT_EQ(inside.children()[0]->name, "turret");
+    ASSERT_EQ(inside.children()[0]->children().size(), 1u);
+    EXPECT_TRUE(inside.children()[0]->children()[0]->children().empty());
+
+    size_t before = world.scene().objectCount();
+    SceneObject& deeper = world.scene().instantiate(tmpl, &turret);
+    EXPECT_EQ(deeper.parent(), &turret);
+    // The template had six objects (three of its own, three of the first copy); so has the copy.
+    EXPECT_EQ(world.scene().objectCount(), before + 6);
+}
+
 struct Hooked : Component {
     static constexpr const char* typeName = "Hooked";
     static void describe(TypeBuilder& t) { t.field("peer", &Hooked::peer); }

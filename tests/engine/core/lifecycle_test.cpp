@@ -241,6 +241,36 @@ TEST_F(Lifecycle, SendMessageReachesEveryComponentThatExposesTheName) {
     EXPECT_EQ(journal, (std::vector<std::string>{"a:Ping", "b:Ping", "a:Ping7", "b:Ping7"}));
 }
 
+// Leaves something behind when it goes, as an effect that outlives its ship would.
+struct Wrecker : Component {
+    static constexpr const char* typeName = "Wrecker";
+    static void describe(TypeBuilder&) {}
+    void onDestroy() override { scene().createObject("wreck").addComponent<Ticking>(); }
+
+    struct Ticking : Component {
+        static constexpr const char* typeName = "Ticking";
+        static void describe(TypeBuilder& t) { t.method("Tick", &Ticking::Tick); }
+        void onEnable() override {
+            startSequence(forever());
+            invokeRepeating("Tick", 0, 1);
+        }
+        void Tick() {}
+        static Sequence forever() {
+            for (;;) co_await NextFrame{};
+        }
+    };
+};
+
+TEST_F(Lifecycle, ObjectsMadeWhileTheSceneIsUnloadingStayInertAndGoWithIt) {
+    make<Wrecker>("ship");
+    step();
+    world.replaceScene(world.makeScene("next"));
+    // Nothing of the old scene may keep running in the scheduler once its objects are gone.
+    EXPECT_EQ(world.scheduler().runningSequences(), 0u);
+    EXPECT_EQ(world.scene().find("wreck"), nullptr);
+    step(3);
+}
+
 TEST_F(Lifecycle, ReplacingTheSceneDestroysTheOldObjectsAndKeepsRecords) {
     struct Session {
         int level = 1;

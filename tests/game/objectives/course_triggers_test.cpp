@@ -69,6 +69,19 @@ TEST_F(Triggers, CheckpointsCountOnlyTheSubmarine) {
     EXPECT_FALSE(handle);
 }
 
+TEST_F(Triggers, ACheckpointCountsOnceWhenTwoPartsOfTheSubmarineEnterTogether) {
+    auto& cp = zone<Checkpoints>({0, 0, 0}, true);
+    Ref<SceneObject> handle(cp.object());
+    body("Submarine", {0, 0, 0});
+    body("Submarine", {0.3f, 0, 0});
+    playSeconds(0.2f);
+    // Its removal waits for the end of the frame; the second entry finds it already counted.
+    EXPECT_EQ(world.log().count("Before Trigger Enter"), 2);
+    EXPECT_EQ(world.log().count("Submarine Trigger Enter"), 1);
+    EXPECT_EQ(lm->Objectives, 2);
+    EXPECT_FALSE(handle);
+}
+
 TEST_F(Triggers, MinesFailAtTheNextCheckAndAGuardedPlaceFailsOnEnemies) {
     zone<gameover>({0, 0, 0}, true);
     body("Submarine", {0, 0, 0});

@@ -1,0 +1,158 @@
+#include "engine/platform/run_windowed.h"
+
+#include "engine/audio/audio.h"
+#include "engine/audio/openal/openal_backend.h"
+#include "engine/core/world.h"
+#include "engine/input/input.h"
+#include "engine/platform/device_input.h"
+#include "engine/platform/frame_pacer.h"
+#include "engine/platform/screenshot.h"
+#include "engine/platform/window.h"
+#include "engine/render/display.h"
+#include "engine/render/gl/gl_renderer.h"
+#include "engine/scene/scene_manager.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace iw {
+
+namespace {
+
+double now() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+template <class T>
+T& serviceOf(World& world) {
+    if (T* s = world.service<T>()) return *s;
+    return world.addService(std::make_unique<T>());
+}
+
+bool quitRequested(World& world) {
+    const SceneManager* scenes = world.service<SceneManager>();
+    return scenes && scenes->quitRequested();
+}
+
+// The window's services, taken back out of the world before the window closes: the renderer
+// frees its GL objects while the context lives, the device input leaves the input service and
+// the audio returns to silence.
+class WindowServices {
+public:
+    WindowServices(World& w, Window& window) : world(w) {
+        display = &serviceOf<Display>(world);
+        input = &serviceOf<Input>(world);
+        device = static_cast<DeviceInput*>(&input->addSource(std::make_unique<DeviceInput>()));
+        renderer = &world.addService(
+            std::make_unique<GlRenderer>(window.isGles() ? GlDialect::Es : GlDialect::Desktop));
+        if (Audio* audio = world.service<Audio>()) {
+            audio->setBackend(OpenAlBackend::open(world.log()));
+            hadAudio = true;
+        }
+    }
+    ~WindowServices() {
+        renderer->shutdown();
+        input->removeSource(*device);
+        if (Audio* audio = world.service<Audio>(); audio && hadAudio)
+            audio->setBackend(std::make_unique<SilentBackend>());
+    }
+
+    World& world;
+    Display* display;
+    Input* input;
+    DeviceInput* device;
+    GlRenderer* renderer;
+    bool hadAudio = false;
+};
+
+// A swap that waits for a display refreshing at the target rate paces the loop by itself; a
+// second clock beside it would now and then make a frame miss its refresh.
+int pacingFor(const Window& window, int targetFps) {
+    bool displayPaces = window.vsync() && window.refreshRate() > 0 &&
+                        std::abs(window.refreshRate() - targetFps) <= 1;
+    return displayPaces ? 0 : targetFps;
+}
+
+bool takeScreenshot(World& world, GlRenderer& renderer, const Window& window, const std::string& file) {
+    std::vector<uint8_t> pixels;
+    renderer.readPixels(window.pixelWidth(), window.pixelHeight(), pixels);
+    std::string why = writePng(file, window.pixelWidth(), window.pixelHeight(), pixels);
+    if (!why.empty()) {
+        world.log().error(why);
+        return false;
+    }
+    world.log().info(str("Screenshot of frame ", world.time().frame, " written to ", file));
+    return true;
+}
+
+}  // namespace
+
+const char* noDisplayAdvice() {
+    return "Without a display, run the game headless (ironwake --headless), in a virtual display "
+           "(xvfb-run -a -s \"-screen 0 1280x720x24\" ironwake; scripts/screenshot does that), or "
+           "off screen (SDL_VIDEODRIVER=offscreen ironwake).";
+}
+
+int runWindowed(World& world, const WindowOptions& options) {
+    std::string why;
+    std::unique_ptr<Window> window = Window::open(options, why);
+    if (!window) {
+        world.log().error("Ironwake cannot open its window: " + why);
+        world.log().error(noDisplayAdvice());
+        return 1;
+    }
+    int status = 0;
+    {
+        WindowServices services(world, *window);
+        std::string failed = services.renderer->start();
+        if (!failed.empty()) {
+            world.log().error("The renderer does not start: " + failed);
+            return 1;
+        }
+        world.log().info(str("Window ", window->pixelWidth(), " x ", window->pixelHeight(), " (",
+                             window->videoDriver(), "), ", GlRenderer::describeContext()));
+
+        FramePacer pacer(pacingFor(*window, options.targetFps));
+        FrameStats stats;
+        const float step = options.frameStep();
+        double previousStart = -1;
+        bool shot = false;
+        for (int64_t n = 0;; ++n) {
+            if (options.frames >= 0 && n >= options.frames) break;
+            double wait = pacer.waitBeforeFrame(now());
+            if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+            double start = now();
+            window->pumpEvents(*services.device);
+            if (window->closeRequested() || quitRequested(world)) break;
+            services.display->width = window->pixelWidth();
+            services.display->height = window->pixelHeight();
+            float dt = step > 0 ? step : previousStart < 0 ? 1.0f / 60.0f : float(start - previousStart);
+            world.frame(dt);
+            if (!options.screenshotFile.empty() && int64_t(world.time().frame) >= options.screenshotFrame) {
+                shot = true;
+                if (!takeScreenshot(world, *services.renderer, *window, options.screenshotFile)) status = 1;
+                break;
+            }
+            double swapStart = now();
+            window->swap();
+            double end = now();
+            if (previousStart >= 0) {
+                double draw = services.renderer->lastDrawSeconds();
+                stats.add(start - previousStart, swapStart - start - draw, draw, end - swapStart);
+            }
+            previousStart = start;
+        }
+        if (!options.screenshotFile.empty() && !shot) {
+            world.log().error(str("No screenshot: the game stopped before frame ", options.screenshotFrame));
+            status = 1;
+        }
+        if (options.timings) world.log().info(stats.summary());
+    }
+    return status;
+}
+
+}  // namespace iw

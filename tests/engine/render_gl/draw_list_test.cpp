@@ -1,0 +1,73 @@
+#include "engine/render/gl/draw_list.h"
+
+#include "engine/render/camera.h"
+#include "engine/render/material.h"
+#include "tests/support/test_world.h"
+
+namespace iw {
+namespace {
+
+DrawItem item(float depth, int order, uint32_t sequence, const Material* m = nullptr) {
+    DrawItem d;
+    d.depth = depth;
+    d.sortingOrder = order;
+    d.sequence = sequence;
+    d.material = m;
+    return d;
+}
+
+std::vector<uint32_t> sequences(const std::vector<DrawItem>& items) {
+    std::vector<uint32_t> out;
+    for (const auto& i : items) out.push_back(i.sequence);
+    return out;
+}
+
+TEST(DrawList, OpaqueGoesFrontToBack) {
+    std::vector<DrawItem> items = {item(30, 0, 0), item(5, 0, 1), item(12, 0, 2), item(-1, 0, 3)};
+    sortOpaque(items);
+    EXPECT_EQ(sequences(items), (std::vector<uint32_t>{3, 1, 2, 0}));
+}
+
+TEST(DrawList, OpaqueTiesGoByMaterialThenGathering) {
+    Material a, b;
+    const Material* lo = &a < &b ? &a : &b;
+    const Material* hi = &a < &b ? &b : &a;
+    std::vector<DrawItem> items = {item(5, 0, 0, hi), item(5, 0, 1, lo), item(5, 0, 2, hi),
+                                   item(5, 0, 3, lo)};
+    sortOpaque(items);
+    EXPECT_EQ(sequences(items), (std::vector<uint32_t>{1, 3, 0, 2}));
+}
+
+TEST(DrawList, TransparentGoesBySortingOrderThenBackToFront) {
+    std::vector<DrawItem> items = {item(5, 0, 0), item(50, 0, 1), item(1, 2, 2), item(80, 1, 3),
+                                   item(20, 0, 4)};
+    sortTransparent(items);
+    // Order 0 far to near (1, 4, 0), then order 1 (3), then order 2 (2).
+    EXPECT_EQ(sequences(items), (std::vector<uint32_t>{1, 4, 0, 3, 2}));
+}
+
+TEST(DrawList, TransparentTiesKeepTheGatheringOrder) {
+    std::vector<DrawItem> items = {item(7, 0, 2), item(7, 0, 0), item(7, 0, 1)};
+    sortTransparent(items);
+    EXPECT_EQ(sequences(items), (std::vector<uint32_t>{0, 1, 2}));
+}
+
+class CameraOrder : public test::TestWorld {};
+
+TEST_F(CameraOrder, CamerasDrawInIncreasingDepthAndTiesKeepTheirOrder) {
+    auto& radar = make<Camera>("Radar");
+    radar.depth = 2;
+    auto& main = make<Camera>("Main");
+    main.depth = -1;
+    auto& hud = make<Camera>("Hud");
+    hud.depth = 2;
+    auto& mid = make<Camera>("Mid");
+    mid.depth = 0;
+    std::vector<Camera*> all = {&radar, &main, &hud, &mid};
+    std::vector<Camera*> ordered;
+    orderCameras(all, ordered);
+    EXPECT_EQ(ordered, (std::vector<Camera*>{&main, &mid, &radar, &hud}));
+}
+
+}  // namespace
+}  // namespace iw
