@@ -53,10 +53,10 @@ void AudioSource::forVoices(F&& fn) {
 void AudioSource::play() {
     if (!isActiveAndEnabled() || !clip) return;
     Audio& audio = audioOf(*this);
-    if (const AudioVoice* v = audio.find(main); v && v->state == VoiceState::Paused) {
-        unPause();
-        return;
-    }
+    const AudioVoice* v = audio.find(main);
+    bool mainPaused = v && v->state == VoiceState::Paused;
+    unPause();  // a pause lasts until play, for the one-shots too
+    if (mainPaused) return;
     audio.release(main);
     main = audio.start(clip.asset, settings(1), false);
 }

@@ -3,6 +3,8 @@
 #include "engine/core/scene_object.h"
 #include "engine/ui/canvas_group.h"
 
+#include <utility>
+
 namespace iw {
 
 void Button::describe(TypeBuilder& t) {
@@ -19,7 +21,8 @@ void Button::click() {
 }
 
 void Button::pointerDown(const PointerEvent&) {
-    if (!isInteractable()) return;
+    clickArmed = isInteractable();
+    if (!clickArmed) return;
     pressed = true;
     invokeAll(onPress, object());
 }
@@ -30,7 +33,10 @@ void Button::pointerUp(const PointerEvent&) {
     invokeAll(onRelease, object());
 }
 
-void Button::pointerClick(const PointerEvent&) { click(); }
+// Only a press that began on an interactable button clicks.
+void Button::pointerClick(const PointerEvent&) {
+    if (std::exchange(clickArmed, false)) click();
+}
 
 // A held button that disappears lets go, so nothing stays pressed behind a closed panel.
 void Button::onDisable() {

@@ -32,6 +32,7 @@ public:
 
 private:
     bool pressed = false;  // a press that ran onPress waits for its release
+    bool clickArmed = false;  // pressed while interactable: a release on it clicks
 };
 
 }  // namespace iw

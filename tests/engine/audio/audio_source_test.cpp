@@ -100,6 +100,17 @@ TEST_F(Sources, PauseHoldsThePlaceAndPlayOrUnpauseGoOnFromIt) {
     EXPECT_EQ(s.playbackTime(), 0);
 }
 
+TEST_F(Sources, PlayAlsoEndsThePauseOfOneShotsWhenTheClipHadEnded) {
+    auto& s = source("gun", constantClip(0.1));
+    s.play();
+    s.playOneShot(constantClip(3));
+    step(12);  // the clip has ended, the one-shot goes on
+    s.pause();
+    s.play();
+    step();
+    EXPECT_EQ(audio.playingVoiceCount(), 2);  // the new clip and the resumed one-shot
+}
+
 TEST_F(Sources, TheTimeCanBeSetWhilePlaying) {
     auto& s = source("music", constantClip(3));
     s.setPlaybackTime(1);  // not playing: nothing to move

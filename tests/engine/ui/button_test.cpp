@@ -121,6 +121,17 @@ TEST_F(Buttons, ClickRunsNothingWhenNotInteractable) {
     EXPECT_TRUE(calls->calls.empty());
 }
 
+TEST_F(Buttons, AButtonPressedWhileLockedDoesNotClickWhenUnlockedBeforeTheRelease) {
+    Button& b = button("b", canvas("Canvas"), {100, 100});
+    b.interactable = false;
+    press({100, 100});
+    b.interactable = true;
+    lift();
+    EXPECT_TRUE(calls->calls.empty());
+    tap({100, 100});
+    EXPECT_EQ(calls->calls.size(), 1u);
+}
+
 TEST_F(Buttons, PressAndReleaseCallsFollowTheFinger) {
     Button& b = button("Fire", canvas("Canvas"), {100, 100});
     b.onClick.clear();
