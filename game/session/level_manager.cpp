@@ -20,7 +20,7 @@ void setActive(const iw::Ref<iw::SceneObject>& o, bool on) {
     if (o) o->setActive(on);
 }
 
-// The one scene index each dialog button leads to.
+// Build indices of the scenes the dialog buttons lead to.
 constexpr int kLevelSelectionScene = 3;
 constexpr int kMainMenuScene = 1;
 
