@@ -102,8 +102,10 @@ void DeviceInput::fingerDown(Input& input, const DeviceEvent& e) {
     if (findFinger(e.finger)) return;
     auto slot = std::find_if(fingers.begin(), fingers.end(), [](const Finger& f) { return !f.down; });
     if (slot == fingers.end()) return;  // more fingers than a phone tracks
+    // The lowest id the input has no touch under, not even one lifted in this frame: that
+    // touch keeps its id until its end has been seen.
     int id = 0;
-    while (input.touchIsDown(id)) ++id;
+    while (input.touch(id)) ++id;
     *slot = {true, e.finger, id};
     input.touchDown(id, e.position);
 }

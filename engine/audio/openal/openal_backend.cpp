@@ -92,8 +92,10 @@ void OpenAlBackend::follow(const AudioVoice& v, Slot& s, const AudioFrame& frame
         s.seeks = v.seeks;
         s.started = false;
     } else if (v.seeks != s.seeks) {
+        // A jump brings back a sound that OpenAL already played to its end.
         alSourcef(s.source, AL_SEC_OFFSET, float(v.time));
         s.seeks = v.seeks;
+        s.started = false;
     }
     place(v, s, frame);
     bool run = v.running(frame.paused) && v.settings.pitch > 0;

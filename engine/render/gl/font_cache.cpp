@@ -34,6 +34,9 @@ FontCache::Face* FontCache::face(std::string_view name) {
 }
 
 FontCache::Face* FontCache::loadFace(const std::string& name) {
+    // Font names come from scene data: a name is a file name, never a way out of its folder.
+    if (name.empty() || name.find_first_of("/\\") != std::string::npos)
+        return nullptr;
     auto f = std::make_unique<Face>();
     for (const auto& path : {root / "fonts" / (name + ".ttf"),
                              std::filesystem::path(kSystemFonts) / (name + ".ttf")})

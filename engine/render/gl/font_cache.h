@@ -1,6 +1,6 @@
 // The fonts UI texts name, baked on first use at a few fixed sizes and kept as textures.
 // A name is looked for as assets/fonts/<name>.ttf, then among the DejaVu fonts of the system;
-// an unknown name falls back to DejaVuSans, reported once.
+// an unknown name, or one with a slash in it, falls back to DejaVuSans, reported once.
 #pragma once
 
 #include "engine/render/gl/font_atlas.h"

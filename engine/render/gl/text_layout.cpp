@@ -10,7 +10,7 @@ char32_t nextCodepoint(std::string_view s, size_t& at) {
     auto byte = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
     unsigned char lead = byte(at++);
     if (lead < 0x80) return lead;
-    int more = lead >= 0xF0 && lead < 0xF8 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : -1;
+    int more = lead >= 0xF8 ? -1 : lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : -1;
     if (more < 0) return bad;
     char32_t c = lead & (0x3F >> more);
     for (int i = 0; i < more; ++i) {

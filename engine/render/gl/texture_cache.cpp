@@ -1,6 +1,7 @@
 #include "engine/render/gl/texture_cache.h"
 
 #include "engine/core/log.h"
+#include "engine/scene/asset_path.h"
 
 #include <stb_image.h>
 
@@ -60,7 +61,13 @@ GLuint TextureCache::get(std::string_view path) {
 }
 
 GLuint TextureCache::load(const std::string& path) {
-    std::string file = (root / path).string();
+    // Texture names come from scene data: one that leaves the assets folder is not read.
+    AssetPath where = resolveAssetPath(root, path);
+    if (!where.error.empty()) {
+        if (logger) logger->error("Texture " + path + " is refused: " + where.error);
+        return white();
+    }
+    std::string file = where.file.string();
     int w = 0, h = 0, channels = 0;
     unsigned char* px = stbi_load(file.c_str(), &w, &h, &channels, 4);
     if (!px) {

@@ -1,7 +1,7 @@
 // Textures by path inside the assets folder, loaded once with stb_image (rows turned so that
 // v = 0 is the picture's bottom, as texture coordinates count), plus a plain white one and a
-// soft round dot for particles without a texture. A missing or broken file is reported once
-// and draws white.
+// soft round dot for particles without a texture. A missing or broken file, or a path that
+// leaves the assets folder, is reported once and draws white.
 #pragma once
 
 #include "engine/render/gl/gl_api.h"

@@ -193,6 +193,31 @@ TEST_F(DeviceInputTest, FingersBecomeTouchesWithSmallIds) {
     EXPECT_EQ(input->touch(0)->position, Vec2(1, 1));
 }
 
+// A finger lifted in the frame another one lands keeps its id until its end is seen, so
+// the new finger may not take it: the UI would lose the first finger's lift (and its click).
+TEST_F(DeviceInputTest, AFingerLandingAsAnotherLiftsTakesAnotherId) {
+    auto expectTouch = [&](int id, TouchPhase phase, Vec2 at) {
+        const Touch* t = input->touch(id);
+        ASSERT_NE(t, nullptr) << "touch " << id;
+        EXPECT_EQ(t->phase, phase) << "touch " << id;
+        EXPECT_EQ(t->position, at) << "touch " << id;
+    };
+    finger(DeviceEventKind::FingerDown, 41, {10, 20});
+    step();
+    finger(DeviceEventKind::FingerUp, 41, {10, 20});
+    finger(DeviceEventKind::FingerDown, 42, {50, 60});
+    step();
+    expectTouch(0, TouchPhase::Ended, {10, 20});
+    expectTouch(1, TouchPhase::Began, {50, 60});
+    // A finger tapped within one frame is still down to the input until the next frame.
+    finger(DeviceEventKind::FingerDown, 43, {5, 5});
+    finger(DeviceEventKind::FingerUp, 43, {5, 5});
+    finger(DeviceEventKind::FingerDown, 44, {7, 7});
+    step();
+    expectTouch(0, TouchPhase::Began, {5, 5});
+    expectTouch(2, TouchPhase::Began, {7, 7});
+}
+
 TEST_F(DeviceInputTest, MovesOfUnknownFingersAreIgnored) {
     finger(DeviceEventKind::FingerMove, 5, {1, 1});
     finger(DeviceEventKind::FingerUp, 5, {1, 1});

@@ -70,6 +70,15 @@ TEST(Utf8, DecodesAndReplacesBrokenSequences) {
     EXPECT_EQ(out, (std::u32string{U'a', U'é', U'€', 0x1F6A2, 0xFFFD}));
 }
 
+TEST(Utf8, BytesThatLeadNoSequenceAreReplacedOneByOne) {
+    // 0xF8 to 0xFF lead nothing in UTF-8, and a lone continuation byte leads nothing either.
+    std::string s = "\xF8\x80\x80\x80\xFFz\x80";
+    size_t at = 0;
+    std::u32string out;
+    while (at < s.size()) out.push_back(nextCodepoint(s, at));
+    EXPECT_EQ(out, (std::u32string{0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, 0xFFFD, U'z', 0xFFFD}));
+}
+
 TEST(TextLayout, MeasuresAdvancesAndKerning) {
     EXPECT_NEAR(TextLayout::measure(dejaVu(), "AVATAR", 16), advances(dejaVu(), U"AVATAR", 16), 1e-4f);
     EXPECT_NEAR(TextLayout::measure(dejaVu(), "Hello", 64), 2 * TextLayout::measure(dejaVu(), "Hello", 32), 1e-3f);
