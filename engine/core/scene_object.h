@@ -56,6 +56,9 @@ public:
     T* getComponent() const;
     template <class T>
     std::vector<T*> getComponents() const;
+    // Calls fn(T&) for each component of type T on this object, without building a list.
+    template <class T, class F>
+    void forEachComponent(F&& fn) const;
     template <class T>
     T* getComponentInChildren(bool includeInactive = false) const;
     template <class T>
@@ -97,9 +100,14 @@ T* SceneObject::getComponent() const {
 template <class T>
 std::vector<T*> SceneObject::getComponents() const {
     std::vector<T*> out;
-    for (auto& c : comps)
-        if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed()) out.push_back(t);
+    forEachComponent<T>([&](T& t) { out.push_back(&t); });
     return out;
+}
+
+template <class T, class F>
+void SceneObject::forEachComponent(F&& fn) const {
+    for (auto& c : comps)
+        if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed()) fn(*t);
 }
 
 template <class T>

@@ -15,13 +15,14 @@ GroupState CanvasGroup::effective(const SceneObject& object) {
     GroupState s;
     for (const SceneObject* o = &object; o; o = o->parent()) {
         bool stop = false;
-        for (auto* g : o->getComponents<CanvasGroup>()) {
-            if (!g->enabled()) continue;
-            s.alpha *= clamp01(g->alpha);
-            s.interactable = s.interactable && g->interactable;
-            s.blocksTouches = s.blocksTouches && g->blocksTouches;
-            stop = stop || g->ignoreParentGroups;
-        }
+        // Walked in place: drawing asks this for every element each frame.
+        o->forEachComponent<CanvasGroup>([&](const CanvasGroup& g) {
+            if (!g.enabled()) return;
+            s.alpha *= clamp01(g.alpha);
+            s.interactable = s.interactable && g.interactable;
+            s.blocksTouches = s.blocksTouches && g.blocksTouches;
+            stop = stop || g.ignoreParentGroups;
+        });
         if (stop) break;
     }
     return s;

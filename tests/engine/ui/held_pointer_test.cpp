@@ -1,5 +1,7 @@
-// A finger held on an on-screen control is routed every frame of play: that routing must not
-// allocate. This file counts the allocations of the whole test binary while a flag is set.
+// A finger held on an on-screen control is routed every frame of play, and the renderer lists
+// the elements every frame: neither may allocate. This file counts the allocations of the
+// whole test binary while a flag is set.
+#include "engine/ui/canvas_group.h"
 #include "engine/ui/joystick.h"
 
 #include "tests/engine/ui/ui_fixture.h"
@@ -42,6 +44,23 @@ TEST_F(HeldPointer, RoutingAHeldFingerAllocatesNothing) {
     EXPECT_EQ(allocations.load(), 0);
     EXPECT_EQ(ui->pressedBy(0), &stickObject);
     EXPECT_NEAR(input->axis("Horizontal"), 0.6f, 1e-5);
+}
+
+TEST_F(HeldPointer, ListingElementsUnderCanvasGroupsAllocatesNothing) {
+    SceneObject& root = canvas("Canvas");
+    root.addComponent<CanvasGroup>().alpha = 0.5f;
+    SceneObject& panel = element("Panel", root, {300, 300});
+    panel.addComponent<CanvasGroup>();
+    for (int i = 0; i < 5; ++i) element("Item", panel, {300, 300}).addComponent<Image>();
+    std::vector<UIElement> list;
+    ui->collectElements(list);  // reaches its size
+    allocations = 0;
+    counting = true;
+    for (int i = 0; i < 10; ++i) ui->collectElements(list);
+    counting = false;
+    EXPECT_EQ(allocations.load(), 0);
+    EXPECT_EQ(list.size(), 7u);  // the canvas, the panel and its items
+    EXPECT_FLOAT_EQ(list.back().group.alpha, 0.5f);
 }
 
 }  // namespace
