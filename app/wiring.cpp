@@ -69,6 +69,16 @@ std::string addInput(World& world, const Options& opt) {
     return "";
 }
 
+// The graphics quality the player chose last time; the settings panel stores it.
+void addRenderSettings(World& world) {
+    auto& rs = world.addService(std::make_unique<RenderSettings>());
+    const auto* store = world.service<StoredSettings>();
+    if (!store || !store->hasKey(GraphicsOptions::storedKey)) return;
+    int stored = store->getInt(GraphicsOptions::storedKey, int(GraphicsOptions::defaultQuality));
+    if (auto q = GraphicsOptions::qualityOf(stored)) rs.setQuality(*q);
+    else world.log().error(str("The stored graphics quality ", stored, " is not 0, 1 or 2: the default is used"));
+}
+
 }  // namespace
 
 std::string addEngineServices(World& world, const Options& opt,
@@ -85,7 +95,7 @@ std::string addEngineServices(World& world, const Options& opt,
     world.addService(std::make_unique<UISystem>());
     world.addService(std::make_unique<PhysicsWorld>());
     world.addService(std::make_unique<Audio>());
-    world.addService(std::make_unique<RenderSettings>());
+    addRenderSettings(world);
     world.addService(std::make_unique<Adverts>());
     world.addService(std::make_unique<Minimap>());
     world.addService(std::make_unique<Tween>());
