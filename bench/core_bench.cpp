@@ -126,28 +126,20 @@ void sceneTeardown(benchmark::State& state) {
 }
 BENCHMARK(sceneTeardown)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
+// 50,000 objects of which 100 have hooks; with churn, one shot is made and destroyed each
+// frame, as projectiles come and go.
 void frameOf50000ObjectsFewHooked(benchmark::State& state) {
-    iw::World world;
-    world.log().setEcho(false);
-    fillScene(world.scene(), 50000);
-    for (int i = 0; i < 100; ++i) world.scene().createObject("spinner").addComponent<Spinner>();
-    world.frame(1.0f / 60);
-    for (auto _ : state) world.frame(1.0f / 60);
-}
-BENCHMARK(frameOf50000ObjectsFewHooked)->Unit(benchmark::kMicrosecond);
-
-// The same with one object destroyed and one made each frame, as shots come and go.
-void frameOf50000ObjectsWithChurn(benchmark::State& state) {
+    bool churn = state.range(0) != 0;
     iw::World world;
     world.log().setEcho(false);
     fillScene(world.scene(), 50000);
     for (int i = 0; i < 100; ++i) world.scene().createObject("spinner").addComponent<Spinner>();
     world.frame(1.0f / 60);
     for (auto _ : state) {
-        iw::destroy(world.scene().createObject("shot").addComponent<Spinner>().object());
+        if (churn) iw::destroy(world.scene().createObject("shot").addComponent<Spinner>().object());
         world.frame(1.0f / 60);
     }
 }
-BENCHMARK(frameOf50000ObjectsWithChurn)->Unit(benchmark::kMicrosecond);
+BENCHMARK(frameOf50000ObjectsFewHooked)->ArgName("churn")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
