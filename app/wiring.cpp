@@ -1,5 +1,7 @@
 #include "app/wiring.h"
 
+#include "engine/anim/animation_system.h"
+#include "engine/anim/animator_controller.h"
 #include "engine/audio/audio.h"
 #include "engine/audio/audio_types.h"
 #include "engine/core/world.h"
@@ -32,6 +34,7 @@ void registerAllTypes(TypeRegistry& types) {
     registerPhysicsTypes(types);
     registerRenderTypes(types);
     registerAudioTypes(types);
+    registerAnimTypes(types);
     registerUiTypes(types);
     registerMinimapTypes(types);
     registerGameTypes(types);
@@ -84,6 +87,7 @@ std::string addEngineServices(World& world, const Options& opt,
     if (auto* store = world.service<AssetStore>()) {
         registerRenderAssets(*store);
         registerAudioAssets(*store);
+        registerAnimAssets(*store);
     }
     addStorage(world, opt);
     if (std::string e = addInput(world, opt); !e.empty()) return e;
@@ -95,6 +99,7 @@ std::string addEngineServices(World& world, const Options& opt,
     world.addService(std::make_unique<Adverts>());
     world.addService(std::make_unique<Minimap>());
     world.addService(std::make_unique<Tween>());
+    world.addService(std::make_unique<AnimationSystem>());
     world.addService(std::make_unique<WebAddress>(opt.headless ? WebAddress::Mode::Log
                                                                : WebAddress::Mode::Open));
     world.addService(std::make_unique<Video>());
