@@ -39,8 +39,8 @@ bool stopsAtDeath(const iw::Component& c) {
            c.type().name != "KitMesh";
 }
 
-// The centre of mass is rebuilt into the body only when it moved this far in the body's frame.
-constexpr float kComTolerance = 0.05f;
+// The centre of mass is rebuilt into the body only when it moved this far.
+constexpr float kComTolerance = 1e-3f;
 
 }  // namespace
 
@@ -152,13 +152,14 @@ void BattleShip::onPhysicsStep() {
 
 void BattleShip::balance() {
     if (!m_com) m_com = &scene().createObject("COM", &object()).transform();
-    const iw::Vec3 world = COM + transform().position();
-    m_com->setPosition(world);
+    const iw::Vec3 marker = COM + transform().position();
+    m_com->setPosition(marker);
     iw::RigidBody* rb = body();
-    if (!rb || !finite(world)) return;
-    // The offset is a world point; the body wants it in its own frame.
-    const iw::Vec3 local = glm::inverse(rb->rotation()) * (world - rb->position());
-    if (glm::length(local - rb->centerOfMass()) > kComTolerance) rb->setCenterOfMass(local);
+    if (!rb || !finite(COM)) return;
+    // The weight sits at the offset as the hull carries it (its own frame), which is what the
+    // marker's point means for a ship at the origin. Anywhere else the raw world point would
+    // capsize the ship, and a point kept straight below the hull would give it no righting.
+    if (glm::length(COM - rb->centerOfMass()) > kComTolerance) rb->setCenterOfMass(COM);
 }
 
 void BattleShip::sail(float dt) {
