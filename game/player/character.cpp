@@ -12,6 +12,7 @@
 #include "game/naval/battle_ship.h"
 #include "game/naval/layers.h"
 #include "game/player/camera_manager.h"
+#include "game/session/all_ref.h"
 #include "game/player/input_manager.h"
 #include "game/session/event_manager.h"
 #include "game/session/health.h"
@@ -83,6 +84,17 @@ void Character::onStart() {
         Cam->ChangeState("Submarine");
     }
     if (auto* map = world().service<iw::Minimap>()) map->setTarget(currentController);
+    if (healthSlider && myHealth) healthSlider->setMaxValue(myHealth->StartingHealth());
+    registerPlayer();
+}
+
+void Character::registerPlayer() {
+    // The scene holds one template per vehicle; the registry learns which one plays.
+    AllRef* refs = AllRef::instance();
+    if (!refs) return;
+    refs->charactermanager = this;
+    refs->PlayerHealth = myHealth;
+    refs->PlayerMain = &object();
 }
 
 void Character::onUpdate() {
@@ -173,7 +185,8 @@ iw::Sequence Character::WaitToFinishAnimation() {
 
 void Character::ChangeControllerInput() {
     auto* input = world().service<iw::Input>();
-    if (input && input->keyDown("T")) ChangeToTransfomer();
+    // The on-screen Transform button holds the virtual button of that name.
+    if (input && (input->keyDown("T") || input->buttonDown("Transform"))) ChangeToTransfomer();
 }
 
 void Character::OnAllyKilled() {

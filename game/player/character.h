@@ -77,6 +77,7 @@ public:
 
 private:
     iw::Sequence WaitToFinishAnimation();
+    void registerPlayer();
     // The show's progress (normalized time of its current state), or a value of at least 1
     // when there is no usable show animator, so the wait never hangs.
     float showProgress() const;
