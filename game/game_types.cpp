@@ -6,6 +6,7 @@
 #include "game/naval/battle_ship.h"
 #include "game/naval/bullet_time.h"
 #include "game/naval/cannon.h"
+#include "game/naval/effect_sound.h"
 #include "game/naval/float_object_script.h"
 #include "game/naval/object_damage_control.h"
 #include "game/naval/sea_surface.h"
@@ -56,6 +57,7 @@ void registerGameTypes(iw::TypeRegistry& types) {
     types.add<DestroyableObject>();
     types.add<TargetRaft>();
     types.add<SeaSurface>();
+    types.add<EffectSound>();
     types.add<AimArc>();
     types.add<PressedLook>();
     types.add<art::KitMesh>();

@@ -2,6 +2,7 @@
 
 #include "engine/core/world.h"
 #include "engine/physics/collider.h"
+#include "game/session/level_manager.h"
 #include "game/session/shared_players.h"
 
 void TargetRaft::describe(iw::TypeBuilder& t) {
@@ -17,6 +18,11 @@ void TargetRaft::Die() {
     if (marker) marker->setActive(false);
     for (auto* c : object().getComponentsInChildren<iw::Collider>(true)) c->setEnabled(false);
     startSequence(Sink());
+    // One target, one objective step, counted here as a controller counts its kill.
+    if (LevelManager* level = LevelManager::instance.get()) {
+        level->Objectives -= 1;
+        level->OnLevelCheck();
+    }
 }
 
 iw::Sequence TargetRaft::Sink() {

@@ -1,5 +1,5 @@
 // A practice target afloat (a raft or a buoy): when its hit points run out it bursts into
-// flames, its marker goes and it sinks out of sight.
+// flames, counts as one objective step, its marker goes and it sinks out of sight.
 #pragma once
 
 #include "engine/core/component.h"
