@@ -78,6 +78,7 @@ struct ColliderEntry : Node {
     btTransform local = btTransform::getIdentity();  // pose in the body object's frame
     Vec3 seenPos{0};                                 // static: the object pose last applied
     Quat seenRot = identity();
+    uint64_t poseSeen = 0;  // the object's pose version when last checked; 0 for none
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btTriangleIndexVertexArray> meshData;
     std::vector<btScalar> meshVertices;
@@ -117,6 +118,7 @@ struct BodyEntry : Node {
     Vec3 com{0};      // centre of mass in the object's frame
     Vec3 seenPos{0};  // the object pose the body stands for
     Quat seenRot = identity();
+    uint64_t poseSeen = 0;  // the object's pose version that seenPos and seenRot came from
     bool movePosSet = false;  // a pending movePosition / moveRotation
     bool moveRotSet = false;
     Vec3 movePos{0};
@@ -290,7 +292,10 @@ private:
     btTransform relativePose(ColliderEntry& e, const BodyEntry& b) const;
     void syncSettings(BodyEntry& b);
     void syncBody(BodyEntry& b);
+    void syncKinematic(BodyEntry& b);
     void syncCollider(ColliderEntry& e);
+    bool followOwner(ColliderEntry& e);
+    void placeMovedStatic(ColliderEntry& e);
     void beforeStep(float dt);
     void afterStep();
     void freeGraveyard();
@@ -347,6 +352,8 @@ private:
     std::vector<TouchPair> spare;     // the next step's list, kept to save allocations
     std::vector<Touch> current;
     std::vector<BodyEntry*> written;  // dynamic bodies placed after a step
+    const Scene* hierarchyScene = nullptr;  // the scene and version colliders were homed in
+    uint64_t hierarchySeen = 0;
     std::vector<ColliderEntry*> overlapScratch;
 };
 

@@ -72,6 +72,7 @@ void Backend::rebuild(BodyEntry& b) {
     RigidBody& rb = *b.component;
     b.seenPos = worldPosition(*b.object);
     b.seenRot = worldRotation(*b.object);
+    b.poseSeen = b.object->transform().poseVersion();
     if (b.inWorld) world->removeRigidBody(b.body.get());
     b.inWorld = false;
 

@@ -76,6 +76,7 @@ void Backend::home(ColliderEntry& e) {
     SceneObject& o = c.object();
     unhome(e);
     e.parentSeen = o.parent();
+    e.poseSeen = 0;  // looked at again at the next sync
     e.layer = o.layer;
     e.built = c.shape();
     e.builtScale = worldScale(o);
