@@ -85,6 +85,7 @@ struct ColliderEntry : Node {
     std::vector<int> meshIndices;
     std::unique_ptr<btCollisionObject> bullet;  // its own Bullet object, when not a part
     bool inWorld = false;
+    bool keptAwake = false;  // in the world and never sleeping: a trigger or riding on a body
 };
 
 // Kinematic bodies are steered through their motion state, which Bullet reads each step to
@@ -124,6 +125,7 @@ struct BodyEntry : Node {
     Vec3 movePos{0};
     Quat moveRot = identity();
     bool wasActive = false;
+    bool stepMoving = false;        // the step velocities below are not all zero
     btVector3 stepLinear{0, 0, 0};  // velocities as the last step began
     btVector3 stepAngular{0, 0, 0};
     btVector3 stepCom{0, 0, 0};
@@ -290,6 +292,9 @@ private:
     void dropJoint(JointEntry& j);
     BodyEntry* nearestBody(SceneObject& o) const;
     btTransform relativePose(ColliderEntry& e, const BodyEntry& b) const;
+    static bool unchanged(const BodyEntry& b);
+    static bool unchanged(const ColliderEntry& e);
+    void keepAwake(ColliderEntry& e);
     void syncSettings(BodyEntry& b);
     void syncBody(BodyEntry& b);
     void syncKinematic(BodyEntry& b);
@@ -352,6 +357,8 @@ private:
     std::vector<TouchPair> spare;     // the next step's list, kept to save allocations
     std::vector<Touch> current;
     std::vector<BodyEntry*> written;  // dynamic bodies placed after a step
+    int awakeBodies = 0;              // kinematic or active dynamic bodies after the last step
+    int awakeColliders = 0;           // colliders in the world that never sleep
     const Scene* hierarchyScene = nullptr;  // the scene and version colliders were homed in
     uint64_t hierarchySeen = 0;
     std::vector<ColliderEntry*> overlapScratch;

@@ -206,7 +206,7 @@ void Backend::enterWorld(BodyEntry& b) {
         if (!f->inWorld && f->bullet) {
             world->addCollisionObject(f->bullet.get());
             f->inWorld = true;
-            f->bullet->forceActivationState(DISABLE_DEACTIVATION);
+            keepAwake(*f);
         }
     }
     placeFollowers(b);

@@ -147,11 +147,28 @@ void Backend::rehomeMovedColliders() {
     }
 }
 
+// Nothing to do for a body: its fields as applied, no pending move, its transform unmoved.
+bool Backend::unchanged(const BodyEntry& b) {
+    const RigidBody& rb = *b.component;
+    return b.body && !b.dirty && !b.movePosSet && !b.moveRotSet && rb.mass == b.mass &&
+           rb.isKinematic == b.kinematic && rb.useGravity == b.gravity &&
+           rb.comSet == b.comUser && (!rb.comSet || rb.comLocal == b.comRequest) &&
+           rb.constraints == b.constraints && b.object->transform().poseVersion() == b.poseSeen;
+}
+
+bool Backend::unchanged(const ColliderEntry& e) {
+    const Collider& c = *e.component;
+    return !e.needsHome && c.isTrigger == e.builtTrigger && e.object->layer == e.layer &&
+           e.object->transform().poseVersion() == e.poseSeen && c.hasShape(e.built);
+}
+
 void Backend::syncScene() {
     flush();
-    for (auto& b : bodies) syncBody(*b);
+    for (auto& b : bodies)
+        if (!unchanged(*b)) syncBody(*b);
     rehomeMovedColliders();
-    for (auto& c : colliders) syncCollider(*c);
+    for (auto& c : colliders)
+        if (!unchanged(*c)) syncCollider(*c);
     for (auto& j : joints)
         if (j->alive && !(settingsOf(*j->component) == j->applied)) j->dirty = pending = true;
     flush();
@@ -163,7 +180,8 @@ void Backend::beforeStep(float dt) {
         if (!b.body || b.kinematic) continue;
         btRigidBody& r = *b.body;
         if (!r.isActive()) {
-            b.stepLinear = b.stepAngular = kZero;
+            if (b.stepMoving) b.stepLinear = b.stepAngular = kZero;
+            b.stepMoving = false;
             continue;
         }
         const RigidBody& rb = *b.component;
@@ -179,20 +197,24 @@ void Backend::beforeStep(float dt) {
         b.stepLinear = v;
         b.stepAngular = w;
         b.stepCom = r.getWorldTransform().getOrigin();
+        b.stepMoving = true;
     }
 }
 
 void Backend::afterStep() {
     written.clear();
+    awakeBodies = 0;
     bool nested = false;
     for (auto& e : bodies) {
         BodyEntry& b = *e;
         if (!b.body) continue;
         btRigidBody& r = *b.body;
         if (b.kinematic) {
+            ++awakeBodies;
             b.stepLinear = r.getLinearVelocity();
             b.stepAngular = r.getAngularVelocity();
             b.stepCom = r.getWorldTransform().getOrigin();
+            b.stepMoving = true;
             if (b.movePosSet || b.moveRotSet) {
                 Transform& t = b.component->transform();
                 t.setPositionAndRotation(b.seenPos, b.seenRot);
@@ -204,6 +226,7 @@ void Backend::afterStep() {
             continue;
         }
         bool active = r.isActive();
+        awakeBodies += active;
         if (!active && !b.wasActive) continue;
         b.wasActive = active;
         nested = nested || b.object->parent();
