@@ -1,7 +1,9 @@
-// The world fixture for game tests: a test world with stored settings in a fresh folder.
+// The world fixture for game tests: a test world with stored settings in a fresh folder, held
+// to the game's stored keys.
 #pragma once
 
 #include "engine/services/stored_settings.h"
+#include "game/session/stored_keys.h"
 #include "tests/support/test_world.h"
 
 #include <filesystem>
@@ -21,7 +23,7 @@ inline std::filesystem::path freshFolder() {
 class GameWorld : public TestWorld {
 protected:
     GameWorld() : folder(freshFolder()) {
-        settings = &world.addService(std::make_unique<StoredSettings>(world.log(), folder));
+        settings = &world.addService(std::make_unique<StoredSettings>(world.log(), folder, storedKeys()));
     }
     ~GameWorld() override {
         std::error_code ec;
