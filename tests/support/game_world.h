@@ -13,9 +13,7 @@ namespace iw::test {
 
 // A new empty folder under the temporary directory, unique to this process and call.
 inline std::filesystem::path freshFolder() {
-    static int n = 0;
-    auto dir = std::filesystem::temp_directory_path() /
-               ("ironwake-test-" + std::to_string(::getpid()) + "-" + std::to_string(++n));
+    auto dir = uniqueTempPath("ironwake-test");
     std::filesystem::remove_all(dir);
     return dir;
 }
