@@ -19,6 +19,7 @@ namespace {
 
 constexpr float kHaltSpeed = 0.001f;     // metres per second: the crowd's "stand still"
 constexpr float kArrivalSlack = 0.05f;   // metres beyond the stopping distance that count as there
+constexpr float kStalledSpeed = 0.2f;    // metres per second: no longer getting anywhere
 constexpr float kTurningSpeed = 0.1f;    // metres per second below which the heading stays
 
 std::string text(Vec3 p) { return str("(", p.x, ", ", p.y, ", ", p.z, ")"); }
@@ -285,7 +286,10 @@ float NavMesh::maxSpeedFor(NavMeshAgent& agent) {
     // The straight line is never longer than the path: far from the end, no path walk needed.
     if (glm::distance(s.position, s.pathEnd) > agent.stoppingDistance + braking + 1) return speed;
     const float left = backend->remainingDistance(agent.crowdIndex) - agent.stoppingDistance;
-    if (left <= kArrivalSlack) {
+    // An end on the mesh's edge (a partial path, a destination off the mesh) can hold the agent
+    // a little short, as the crowd keeps it off the edge: that counts as there too.
+    const bool stalled = left <= agent.radius && glm::length(s.velocity) < kStalledSpeed;
+    if (left <= kArrivalSlack || stalled) {
         agent.arrived = true;
         return kHaltSpeed;
     }

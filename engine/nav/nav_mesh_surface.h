@@ -17,7 +17,7 @@ struct NavMeshBuildSettings {
     float agentHeight = 2.0f;   // metres of headroom a walkable place needs
     float stepHeight = 0.4f;    // metres an agent climbs as a step
     float maxSlope = 45;        // degrees; steeper ground is not walkable
-    float cellSize = 0.2f;      // metres, the sampling grid across the ground
+    float cellSize = 0.25f;     // metres, the sampling grid across the ground
     float cellHeight = 0.1f;    // metres, the sampling grid upwards
     float tileSize = 32;        // metres; only tiles holding geometry are baked
     float minRegionArea = 2;    // square metres; smaller scraps of floor are dropped

@@ -5,6 +5,8 @@
 #include <Recast.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -16,6 +18,7 @@ namespace {
 constexpr unsigned char kWalkable = RC_WALKABLE_AREA;
 constexpr unsigned short kWalkFlag = 1;  // the default query filter rejects polygons without flags
 constexpr int kVertsPerPoly = 6;
+constexpr unsigned kMaxThreads = 4;
 
 struct Deleters {
     void operator()(rcHeightfield* p) const { rcFreeHeightField(p); }
@@ -67,10 +70,28 @@ public:
         out.tileWidth = tileWidth;
         if (geo.triangles.empty()) return out;
         bucketTriangles();
-        for (auto& [key, tris] : buckets) {
-            std::vector<uint8_t> tile = buildTile(key, tris, error);
-            if (!error.empty()) return {};
-            if (!tile.empty()) out.tiles.push_back(std::move(tile));
+        std::vector<const std::pair<const TileKey, std::vector<int>>*> work;
+        for (const auto& b : buckets) work.push_back(&b);
+        // Tiles are independent: a few threads bake them, each with its own Recast context.
+        std::vector<std::vector<uint8_t>> tiles(work.size());
+        std::vector<std::string> errors(work.size());
+        std::atomic<size_t> next{0};
+        auto worker = [&] {
+            rcContext ctx(false);
+            for (size_t i; (i = next++) < work.size();)
+                tiles[i] = buildTile(ctx, work[i]->first, work[i]->second, errors[i]);
+        };
+        const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxThreads);
+        std::vector<std::thread> pool;
+        for (unsigned t = 1; t < std::min<size_t>(threads, work.size()); ++t) pool.emplace_back(worker);
+        worker();
+        for (auto& t : pool) t.join();
+        for (size_t i = 0; i < work.size(); ++i) {
+            if (!errors[i].empty()) {
+                error = errors[i];
+                return {};
+            }
+            if (!tiles[i].empty()) out.tiles.push_back(std::move(tiles[i]));
         }
         // Poly references share their bits between tile and polygon indices.
         int tileBits = 1;
@@ -100,7 +121,8 @@ private:
         }
     }
 
-    std::vector<uint8_t> buildTile(TileKey key, const std::vector<int>& tris, std::string& error) {
+    std::vector<uint8_t> buildTile(rcContext& ctx, TileKey key, const std::vector<int>& tris,
+                                   std::string& error) {
         rcConfig cfg = base;
         const float border = float(cfg.borderSize) * cfg.cs;
         cfg.bmin[0] = bmin.x + float(key.x) * tileWidth - border;
@@ -198,7 +220,6 @@ private:
 
     const NavGeometry& geo;
     const NavMeshBuildSettings& set;
-    rcContext ctx{false};
     rcConfig base{};
     std::vector<float> verts;
     Vec3 bmin{0}, bmax{0};

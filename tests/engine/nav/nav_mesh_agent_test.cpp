@@ -156,7 +156,7 @@ TEST_F(AgentTest, UnreachableDestinationGivesThePartialPathToTheNearestReachable
     ASSERT_TRUE(a.setDestination({20, 0, 0}));
     seconds(8);
     EXPECT_EQ(a.pathStatus(), NavPathStatus::Partial);
-    EXPECT_NEAR(a.transform().position().x, -10.5f, 0.2f);
+    EXPECT_NEAR(a.transform().position().x, -10.5f, 0.3f);
     EXPECT_NEAR(a.transform().position().z, 0, 0.2f);
     EXPECT_LT(glm::length(a.velocity()), 0.05f);
 }
