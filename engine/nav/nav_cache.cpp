@@ -13,14 +13,7 @@ constexpr char kMagic[8] = {'I', 'W', 'N', 'A', 'V', 'M', 'S', 'H'};
 constexpr uint32_t kVersion = 1;
 constexpr size_t kMaxTileBytes = 64u << 20;
 
-uint64_t checksum(const uint8_t* data, size_t size) {
-    uint64_t h = 14695981039346656037ull;
-    for (size_t i = 0; i < size; ++i) {
-        h ^= data[i];
-        h *= 1099511628211ull;
-    }
-    return h;
-}
+uint64_t checksum(const uint8_t* data, size_t size) { return fnv1a(data, size); }
 
 class Writer {
 public:
@@ -62,6 +55,15 @@ private:
 };
 
 }  // namespace
+
+uint64_t fnv1a(const void* data, size_t size, uint64_t hash) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < size; ++i) {
+        hash ^= p[i];
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
 
 NavCacheRead readNavCache(const std::filesystem::path& file, uint64_t key) {
     NavCacheRead out;

@@ -29,6 +29,10 @@ struct NavCacheRead {
     std::string why;     // why the file was not used ("" when it was, or is simply absent)
 };
 
+// FNV-1a, continuing from `hash` (the offset basis by default).
+constexpr uint64_t kFnvBasis = 14695981039346656037ull;
+uint64_t fnv1a(const void* data, size_t size, uint64_t hash = kFnvBasis);
+
 NavCacheRead readNavCache(const std::filesystem::path& file, uint64_t key);
 // Writes through a temporary file and a rename, so a reader never sees half a file.
 // Returns "" or why the file could not be written.

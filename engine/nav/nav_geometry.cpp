@@ -1,6 +1,7 @@
 #include "engine/nav/nav_geometry.h"
 
 #include "engine/core/scene.h"
+#include "engine/nav/nav_cache.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/render/mesh_filter.h"
@@ -9,7 +10,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <numbers>
 #include <unordered_set>
 
@@ -90,14 +90,6 @@ void addTree(NavGeometry& g, const SceneObject& o, const NavMeshSurface& surface
     for (const SceneObject* k : o.children()) addTree(g, *k, surface, seen);
 }
 
-void hashBytes(uint64_t& h, const void* data, size_t size) {
-    const auto* p = static_cast<const unsigned char*>(data);
-    for (size_t i = 0; i < size; ++i) {
-        h ^= p[i];
-        h *= 1099511628211ull;
-    }
-}
-
 }  // namespace
 
 void NavGeometry::add(const Mat4& toWorld, const std::vector<Vec3>& localVertices,
@@ -138,13 +130,12 @@ NavGeometry gatherNavGeometry(const Scene& scene) {
 }
 
 uint64_t navGeometryHash(const NavGeometry& geometry, const NavMeshBuildSettings& s) {
-    uint64_t h = 14695981039346656037ull;
-    hashBytes(h, &kBakeFormat, sizeof kBakeFormat);
+    uint64_t h = fnv1a(&kBakeFormat, sizeof kBakeFormat);
     const float fields[] = {s.agentRadius, s.agentHeight, s.stepHeight, s.maxSlope,
                             s.cellSize,    s.cellHeight,  s.tileSize,   s.minRegionArea};
-    hashBytes(h, fields, sizeof fields);
-    hashBytes(h, geometry.vertices.data(), geometry.vertices.size() * sizeof(Vec3));
-    hashBytes(h, geometry.triangles.data(), geometry.triangles.size() * sizeof(int));
+    h = fnv1a(fields, sizeof fields, h);
+    h = fnv1a(geometry.vertices.data(), geometry.vertices.size() * sizeof(Vec3), h);
+    h = fnv1a(geometry.triangles.data(), geometry.triangles.size() * sizeof(int), h);
     return h;
 }
 
