@@ -555,11 +555,13 @@ float clipTime(const AnimationClip& c, float normalized) {
     return c.loop ? t : std::clamp(t, 0.0f, c.length);
 }
 
+// A blend's events come from its heaviest clip only, so blended steps sound once.
 void collectEvents(Runtime& r, const StateDef& s, Runtime::Playing& p) {
     const std::vector<float>& w = weightsOf(r, s, p);
+    size_t heaviest = size_t(std::max_element(w.begin(), w.end()) - w.begin());
     for (size_t i = 0; i < s.motion.children.size(); ++i) {
         const AnimationClip& c = *s.motion.children[i].clip;
-        if (w[i] <= 0 || c.events.empty()) continue;
+        if (i != heaviest || w[i] <= 0 || c.events.empty()) continue;
         float a = p.previous * c.length, b = p.normalized * c.length;
         if (b <= a) continue;
         if (!c.loop) {
