@@ -17,6 +17,7 @@
 #include "game/player/character.h"
 #include "game/player/input_manager.h"
 #include "game/player/pressed_look.h"
+#include "game/player/show_morph.h"
 #include "game/player/tps_controller.h"
 #include "game/session/all_ref.h"
 #include "game/session/event_manager.h"
@@ -60,5 +61,6 @@ void registerGameTypes(iw::TypeRegistry& types) {
     types.add<EffectSound>();
     types.add<AimArc>();
     types.add<PressedLook>();
+    types.add<ShowMorph>();
     types.add<art::KitMesh>();
 }
