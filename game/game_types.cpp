@@ -15,6 +15,7 @@
 #include "game/player/camera_manager.h"
 #include "game/player/camera_shake.h"
 #include "game/player/character.h"
+#include "game/player/form_figure.h"
 #include "game/player/input_manager.h"
 #include "game/player/pressed_look.h"
 #include "game/player/show_morph.h"
@@ -62,5 +63,6 @@ void registerGameTypes(iw::TypeRegistry& types) {
     types.add<AimArc>();
     types.add<PressedLook>();
     types.add<ShowMorph>();
+    types.add<FormFigure>();
     types.add<art::KitMesh>();
 }

@@ -13,6 +13,7 @@
 #include "game/naval/battle_ship.h"
 #include "game/naval/layers.h"
 #include "game/player/camera_manager.h"
+#include "game/player/form_figure.h"
 #include "game/session/all_ref.h"
 #include "game/player/input_manager.h"
 #include "game/session/event_manager.h"
@@ -178,6 +179,9 @@ void Character::ChangeToTransfomer() {
 
 void Character::playShow(const char* state) {
     showState = state;
+    if (!bikeAimator && DemoTransformation)
+        if (auto* figure = DemoTransformation->getComponentInChildren<FormFigure>(true))
+            bikeAimator = figure->animator();
     if (bikeAimator && bikeAimator->isActiveAndEnabled() && bikeAimator->controller())
         bikeAimator->crossFade(state, 0);
 }

@@ -2,6 +2,7 @@
 
 #include "engine/anim/animator.h"
 #include "engine/core/world.h"
+#include "game/player/form_figure.h"
 
 void ShowMorph::describe(iw::TypeBuilder& t) {
     t.field("show", &ShowMorph::show)
@@ -11,6 +12,9 @@ void ShowMorph::describe(iw::TypeBuilder& t) {
 }
 
 void ShowMorph::onLateUpdate() {
+    if (!show && robotForm)
+        if (auto* figure = robotForm->object().getComponentInChildren<FormFigure>(true))
+            show = figure->animator();
     if (!show || !show->controller()) return;
     const iw::AnimatorStateInfo state = show->currentState(0);
     const float t = iw::clamp01(state.normalizedTime);

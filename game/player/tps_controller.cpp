@@ -9,6 +9,7 @@
 #include "engine/ui/touch_pad.h"
 #include "game/player/camera_manager.h"
 #include "game/player/character.h"
+#include "game/player/form_figure.h"
 
 namespace {
 
@@ -49,6 +50,10 @@ void TPSController::onCreate() {
 }
 
 iw::Animator* TPSController::liveAnim() const {
+    // A robot whose figure is built below it at creation finds the figure's animator then.
+    if (!anim)
+        if (auto* figure = object().getComponentInChildren<FormFigure>(true))
+            anim = figure->animator();
     return anim && anim->controller() ? anim.get() : nullptr;
 }
 

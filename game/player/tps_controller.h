@@ -50,7 +50,7 @@ public:
     iw::Vec3 moveVector{0};
     iw::Ref<iw::RigidBody> playerRigidbody;
     iw::Ref<Character> playerHolder;
-    iw::Ref<iw::Animator> anim;
+    mutable iw::Ref<iw::Animator> anim;
     iw::Ref<iw::Camera> cam;
     iw::Ref<iw::Transform> camHolder;
     iw::Ref<iw::TouchPad> touchPad;
