@@ -7,6 +7,8 @@
 #include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/input/scripted_input.h"
+#include "engine/nav/nav_mesh.h"
+#include "engine/nav/nav_types.h"
 #include "engine/physics/physics_types.h"
 #include "engine/physics/physics_world.h"
 #include "engine/render/display.h"
@@ -25,6 +27,7 @@
 #include "engine/ui/ui_system.h"
 #include "engine/ui/ui_types.h"
 #include "game/game_types.h"
+#include "game/session/stored_keys.h"
 
 #include <random>
 
@@ -32,6 +35,7 @@ namespace iw {
 
 void registerAllTypes(TypeRegistry& types) {
     registerPhysicsTypes(types);
+    registerNavTypes(types);
     registerRenderTypes(types);
     registerAudioTypes(types);
     registerAnimTypes(types);
@@ -42,12 +46,16 @@ void registerAllTypes(TypeRegistry& types) {
 
 namespace {
 
+std::filesystem::path dataFolder(const Options& opt) {
+    if (!opt.dataDir.empty()) return opt.dataDir;
+    return StoredSettings::defaultFolder().value_or("");
+}
+
 void addStorage(World& world, const Options& opt) {
-    std::filesystem::path data = opt.dataDir;
-    if (data.empty()) data = StoredSettings::defaultFolder().value_or("");
+    std::filesystem::path data = dataFolder(opt);
     if (data.empty())
         world.log().error("No data folder (set HOME or give --data-dir): settings stay in memory");
-    world.addService(std::make_unique<StoredSettings>(world.log(), data));
+    world.addService(std::make_unique<StoredSettings>(world.log(), data, storedKeys()));
     world.addService(std::make_unique<Clock>());
     // Without --seed every run differs; the log keeps the seed so a run can be repeated.
     uint64_t seed =
@@ -69,6 +77,13 @@ std::string addInput(World& world, const Options& opt) {
     return "";
 }
 
+// Generated sounds are kept next to the stored settings, when those are on disk.
+std::filesystem::path clipFolder(World& world) {
+    const auto* store = world.service<StoredSettings>();
+    if (!store || !store->persistent()) return {};
+    return store->file().parent_path() / "clips";
+}
+
 // The graphics quality the player chose last time; the settings panel stores it.
 void addRenderSettings(World& world) {
     auto& rs = world.addService(std::make_unique<RenderSettings>());
@@ -84,16 +99,19 @@ void addRenderSettings(World& world) {
 std::string addEngineServices(World& world, const Options& opt,
                               const std::filesystem::path& assets) {
     if (std::string e = addSceneServices(world, assets); !e.empty()) return e;
+    addStorage(world, opt);
     if (auto* store = world.service<AssetStore>()) {
         registerRenderAssets(*store);
-        registerAudioAssets(*store);
+        registerAudioAssets(*store, clipFolder(world), &world.log());
         registerAnimAssets(*store);
     }
-    addStorage(world, opt);
     if (std::string e = addInput(world, opt); !e.empty()) return e;
     world.addService(std::make_unique<Display>());
     world.addService(std::make_unique<UISystem>());
     world.addService(std::make_unique<PhysicsWorld>());
+    // After physics, so that agents write their objects once the simulation has moved them.
+    std::filesystem::path data = dataFolder(opt);
+    world.addService(std::make_unique<NavMesh>(data.empty() ? data : data / "navmesh"));
     world.addService(std::make_unique<Audio>());
     addRenderSettings(world);
     world.addService(std::make_unique<Adverts>());
