@@ -7,6 +7,8 @@
 #include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/input/scripted_input.h"
+#include "engine/nav/nav_mesh.h"
+#include "engine/nav/nav_types.h"
 #include "engine/physics/physics_types.h"
 #include "engine/physics/physics_world.h"
 #include "engine/render/display.h"
@@ -25,6 +27,7 @@
 #include "engine/ui/ui_system.h"
 #include "engine/ui/ui_types.h"
 #include "game/game_types.h"
+#include "game/session/stored_keys.h"
 
 #include <random>
 
@@ -32,6 +35,7 @@ namespace iw {
 
 void registerAllTypes(TypeRegistry& types) {
     registerPhysicsTypes(types);
+    registerNavTypes(types);
     registerRenderTypes(types);
     registerAudioTypes(types);
     registerAnimTypes(types);
@@ -42,12 +46,16 @@ void registerAllTypes(TypeRegistry& types) {
 
 namespace {
 
+std::filesystem::path dataFolder(const Options& opt) {
+    if (!opt.dataDir.empty()) return opt.dataDir;
+    return StoredSettings::defaultFolder().value_or("");
+}
+
 void addStorage(World& world, const Options& opt) {
-    std::filesystem::path data = opt.dataDir;
-    if (data.empty()) data = StoredSettings::defaultFolder().value_or("");
+    std::filesystem::path data = dataFolder(opt);
     if (data.empty())
         world.log().error("No data folder (set HOME or give --data-dir): settings stay in memory");
-    world.addService(std::make_unique<StoredSettings>(world.log(), data));
+    world.addService(std::make_unique<StoredSettings>(world.log(), data, storedKeys()));
     world.addService(std::make_unique<Clock>());
     // Without --seed every run differs; the log keeps the seed so a run can be repeated.
     uint64_t seed =
@@ -94,6 +102,9 @@ std::string addEngineServices(World& world, const Options& opt,
     world.addService(std::make_unique<Display>());
     world.addService(std::make_unique<UISystem>());
     world.addService(std::make_unique<PhysicsWorld>());
+    // After physics, so that agents write their objects once the simulation has moved them.
+    std::filesystem::path data = dataFolder(opt);
+    world.addService(std::make_unique<NavMesh>(data.empty() ? data : data / "navmesh"));
     world.addService(std::make_unique<Audio>());
     addRenderSettings(world);
     world.addService(std::make_unique<Adverts>());

@@ -27,6 +27,7 @@ public:
 
 private:
     iw::StoredSettings* settings() const;
+    static int atLeast(const char* key, int stored, int lowest);
 
     int _level = 1;
     int _coins = 0;

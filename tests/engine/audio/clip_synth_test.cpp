@@ -16,7 +16,7 @@ struct Sound {
 
 const Sound kSounds[] = {{"engine_hum", 1},   {"cannon", 1.2}, {"explosion", 2},
                          {"gunfire", 0.25},   {"splash", 1},   {"countdown_beep", 0.15},
-                         {"completion", 1.2}, {"failure", 1.4}};
+                         {"countdown_tick", 1},  {"completion", 1.2}, {"failure", 1.4}};
 
 void PrintTo(const Sound& s, std::ostream* os) { *os << s.name; }
 
@@ -60,7 +60,8 @@ TEST(GeneratedSounds, TheNamesListEverySoundAndOnlyThose) {
 }
 
 TEST(GeneratedSounds, TheEngineHumRunsFromItsLastSampleStraightIntoItsFirst) {
-    auto s = generateClip("engine_hum")->floatSamples();
+    auto clip = generateClip("engine_hum");
+    auto s = clip->floatSamples();
     float largestStep = 0;
     for (size_t i = 1; i < s.size(); ++i)
         largestStep = std::max(largestStep, std::abs(s[i] - s[i - 1]));
@@ -69,15 +70,28 @@ TEST(GeneratedSounds, TheEngineHumRunsFromItsLastSampleStraightIntoItsFirst) {
 
 TEST(GeneratedSounds, TheCountdownBeepIsAnAHighA) {
     // 880 Hz crosses zero twice a cycle: about 264 times in 0.15 s.
-    auto s = generateClip("countdown_beep")->floatSamples();
+    auto clip = generateClip("countdown_beep");
+    auto s = clip->floatSamples();
     int crossings = 0;
     for (size_t i = 1; i < s.size(); ++i) crossings += (s[i - 1] < 0) != (s[i] < 0);
     EXPECT_NEAR(crossings, 264, 3);
 }
 
+TEST(GeneratedSounds, TheCountdownTickBeepsOnceThenFallsSilentForTheRestOfTheSecond) {
+    auto s = generateClip("countdown_tick")->floatSamples();
+    const size_t beepEnd = size_t(kSynthRate * 0.16);  // the beep and its last fading samples
+    float loudInBeep = 0, loudAfter = 0;
+    for (size_t i = 0; i < s.size(); ++i)
+        (i < beepEnd ? loudInBeep : loudAfter) =
+            std::max(i < beepEnd ? loudInBeep : loudAfter, std::abs(s[i]));
+    EXPECT_GT(loudInBeep, 0.5f);
+    EXPECT_EQ(loudAfter, 0);
+}
+
 TEST(GeneratedSounds, TheCannonIsDeeperThanTheGunfire) {
     auto rate = [](const char* name) {
-        auto s = generateClip(name)->floatSamples();
+        auto clip = generateClip(name);
+        auto s = clip->floatSamples();
         size_t n = std::min<size_t>(s.size(), kSynthRate / 10);  // the first 100 ms
         int crossings = 0;
         for (size_t i = 1; i < n; ++i) crossings += (s[i - 1] < 0) != (s[i] < 0);
