@@ -32,6 +32,18 @@ void Preferences::Save() {
     s->flush();
 }
 
+void Preferences::SetCoinsWith(int v, const iw::SettingsBatch& extra) {
+    _coins = v;
+    iw::StoredSettings* s = settings();
+    if (!s) return;
+    iw::SettingsBatch all = extra;
+    s->commit(all.setInt("israte", _isRate)
+                  .setInt("level", _level)
+                  .setInt("coins", _coins)
+                  .setInt("rateUs", _rateUs));
+    s->flush();
+}
+
 void Preferences::Reset() {
     iw::StoredSettings* s = settings();
     if (!s) return;
