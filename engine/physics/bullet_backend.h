@@ -41,6 +41,9 @@ inline btTransform shifted(const btTransform& t, const btVector3& local) {
     return btTransform(t.getBasis(), t(local));
 }
 
+constexpr float kFriction = 0.6f;
+inline const btVector3 kZero(0, 0, 0);
+
 class Backend;
 struct BodyEntry;
 struct JointEntry;
@@ -123,6 +126,13 @@ struct BodyEntry : Node {
     btVector3 stepCom{0, 0, 0};
 
     btTransform objectPose() const;  // from the simulated centre-of-mass pose
+};
+
+// What a body's solid parts add up to, in the body object's frame.
+struct PartsSummary {
+    LayerMask layers = 0;
+    float volume = 0;
+    Vec3 centroid{0};
 };
 
 // The joint fields a built constraint reflects.
@@ -227,15 +237,27 @@ private:
     void home(ColliderEntry& e);
     void unhome(ColliderEntry& e);
     void buildShape(ColliderEntry& e);
+    void buildMesh(ColliderEntry& e);
     void placeStandalone(ColliderEntry& e);
     void addStandalone(ColliderEntry& e);
     void wakeAround(const btCollisionObject& o, const btVector3& oldMin, const btVector3& oldMax);
     void rebuild(BodyEntry& b);
+    PartsSummary measureParts(BodyEntry& b) const;
+    float checkedMass(const RigidBody& rb) const;
+    btCollisionShape* bodyShape(BodyEntry& b, Vec3 com);
+    void placeBody(BodyEntry& b, btCollisionShape& shape, float mass, const btVector3& inertia,
+                   const btTransform& comPose);
+    void setMotionKind(BodyEntry& b, float mass, const btVector3& inertia,
+                       const btTransform& comPose);
+    void enterWorld(BodyEntry& b);
     void applyConstraints(BodyEntry& b);
     void applyGravity(BodyEntry& b);
     void placeFollowers(BodyEntry& b);
     static JointSettings settingsOf(const CharacterJoint& c);
     void rebuildJoint(JointEntry& j);
+    static void takeFrames(JointEntry& j, const JointSettings& s, const BodyEntry& a,
+                           const BodyEntry* b);
+    void addConstraint(JointEntry& j, const JointSettings& s, BodyEntry& a, BodyEntry* b);
     void dropJoint(JointEntry& j);
     BodyEntry* nearestBody(SceneObject& o) const;
     btTransform relativePose(ColliderEntry& e, const BodyEntry& b) const;

@@ -138,6 +138,21 @@ std::filesystem::path freeDamagedName(const std::filesystem::path& file) {
 
 }  // namespace
 
+SettingsBatch& SettingsBatch::setInt(std::string_view key, int v) {
+    changes.push_back({std::string(key), Value(v)});
+    return *this;
+}
+
+SettingsBatch& SettingsBatch::setString(std::string_view key, std::string_view v) {
+    changes.push_back({std::string(key), Value(std::string(v))});
+    return *this;
+}
+
+SettingsBatch& SettingsBatch::deleteKey(std::string_view key) {
+    changes.push_back({std::string(key), std::nullopt});
+    return *this;
+}
+
 StoredSettings::StoredSettings(Log& log, std::filesystem::path folder,
                                std::chrono::milliseconds busyTimeout)
     : log(log), busyTimeout(busyTimeout) {
@@ -313,35 +328,70 @@ bool StoredSettings::setString(std::string_view key, std::string_view value) {
     return write(key, std::string(value));
 }
 
-bool StoredSettings::write(std::string_view key, Value value) {
-    if (!db) {
-        values.insert_or_assign(std::string(key), std::move(value));
-        return false;
+// Writes one change to the database; returns the SQLite result.
+int StoredSettings::store(std::string_view key, const std::optional<Value>& value) {
+    if (!value) {
+        Statement remove(db, "DELETE FROM settings WHERE key = ?1");
+        remove.bind(1, key);
+        if (remove.prepared() != SQLITE_OK) return remove.prepared();
+        int rc = remove.step();
+        return rc == SQLITE_DONE ? SQLITE_OK : rc;
     }
     Statement insert(db,
                      "INSERT OR REPLACE INTO settings (key, int_value, text_value)"
                      " VALUES (?1, ?2, ?3)");
+    if (insert.prepared() != SQLITE_OK) return insert.prepared();
     insert.bind(1, key);
-    if (const int* number = std::get_if<int>(&value)) {
+    if (const int* number = std::get_if<int>(&*value)) {
         insert.bind(2, *number);
         insert.bindNull(3);
     } else {
         insert.bindNull(2);
-        insert.bind(3, std::get<std::string>(value));
+        insert.bind(3, std::get<std::string>(*value));
     }
-    bool stored = insert.prepared() == SQLITE_OK && insert.step() == SQLITE_DONE;
-    values.insert_or_assign(std::string(key), std::move(value));
-    return stored || reportWriteError(str("store \"", key, "\""));
+    int rc = insert.step();
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+void StoredSettings::remember(std::string_view key, std::optional<Value> value) {
+    if (value) {
+        values.insert_or_assign(std::string(key), std::move(*value));
+        return;
+    }
+    auto it = values.find(key);
+    if (it != values.end()) values.erase(it);
+}
+
+bool StoredSettings::write(std::string_view key, Value value) {
+    bool stored = db && store(key, value) == SQLITE_OK;
+    remember(key, std::move(value));
+    return stored || (db && reportWriteError(str("store \"", key, "\"")));
 }
 
 bool StoredSettings::deleteKey(std::string_view key) {
-    auto it = values.find(key);
-    if (it != values.end()) values.erase(it);
-    if (!db) return false;
-    Statement remove(db, "DELETE FROM settings WHERE key = ?1");
-    remove.bind(1, key);
-    bool stored = remove.prepared() == SQLITE_OK && remove.step() == SQLITE_DONE;
-    return stored || reportWriteError(str("delete \"", key, "\""));
+    bool stored = db && store(key, std::nullopt) == SQLITE_OK;
+    remember(key, std::nullopt);
+    return stored || (db && reportWriteError(str("delete \"", key, "\"")));
+}
+
+bool StoredSettings::commit(const SettingsBatch& batch) {
+    if (batch.empty()) return db != nullptr;
+    if (db) {
+        int rc = run(db, "BEGIN IMMEDIATE");
+        for (size_t i = 0; rc == SQLITE_OK && i < batch.changes.size(); ++i)
+            rc = store(batch.changes[i].key, batch.changes[i].value);
+        if (rc == SQLITE_OK) rc = run(db, "COMMIT");
+        if (rc != SQLITE_OK) {
+            std::string reason = sqlite3_errmsg(db);
+            run(db, "ROLLBACK");
+            log.error(str("stored settings: cannot store ", batch.changes.size(),
+                          " changes together in ", path.string(), " (", reason,
+                          "); none of them is kept"));
+            return false;
+        }
+    }
+    for (const auto& change : batch.changes) remember(change.key, change.value);
+    return db != nullptr;
 }
 
 bool StoredSettings::deleteAll() {

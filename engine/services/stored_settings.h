@@ -11,12 +11,34 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 struct sqlite3;
 
 namespace iw {
 
 class Log;
+
+// Several changes to the stored settings that land together or not at all
+// (StoredSettings::commit). Later changes to a key win over earlier ones in the same batch.
+class SettingsBatch {
+public:
+    using Value = std::variant<int, std::string>;
+
+    SettingsBatch& setInt(std::string_view key, int v);
+    SettingsBatch& setString(std::string_view key, std::string_view v);
+    SettingsBatch& deleteKey(std::string_view key);
+    bool empty() const { return changes.empty(); }
+
+private:
+    friend class StoredSettings;
+    // A change without a value deletes its key.
+    struct Change {
+        std::string key;
+        std::optional<Value> value;
+    };
+    std::vector<Change> changes;
+};
 
 // Rules of the store:
 // - A key holds one value, an int or a string; setting either kind replaces what the key held.
@@ -29,6 +51,8 @@ class Log;
 // - A write the disk refuses (disk full, read-only folder, the database locked by another
 //   process past the busy timeout) is logged as an error and returns false. The change is still
 //   kept in memory, so the game sees it for the rest of this run; it is not retried.
+// - A batch (commit) is one transaction: all of its changes are on disk or none. A batch the
+//   disk refuses is logged and changes nothing in memory either, so memory and disk agree.
 // - A file that is not a readable settings database (not a database, corrupt, another schema)
 //   is renamed to a new unique "settings.db.damaged-<time>" name, reported with an error line
 //   naming both paths, and a fresh database starts with defaults. A database that cannot be
@@ -62,6 +86,9 @@ public:
     bool setString(std::string_view key, std::string_view value);
     bool deleteKey(std::string_view key);
     bool deleteAll();
+    // True when every change of the batch is on disk. Without a database file the changes are
+    // kept in memory and the answer is false; an empty batch changes nothing.
+    bool commit(const SettingsBatch& batch);
     // Every write is already durable; flush folds the write-ahead log into the database file.
     bool flush();
 
@@ -70,7 +97,7 @@ public:
     const std::filesystem::path& file() const { return path; }
 
 private:
-    using Value = std::variant<int, std::string>;
+    using Value = SettingsBatch::Value;
     enum class OpenResult { Ready, Damaged, Failed };
 
     void open(const std::filesystem::path& folder);
@@ -81,6 +108,8 @@ private:
     bool moveAside(std::filesystem::path& movedTo);
     void close();
     bool write(std::string_view key, Value value);
+    int store(std::string_view key, const std::optional<Value>& value);
+    void remember(std::string_view key, std::optional<Value> value);
     bool execute(std::string_view what, const char* sql);
     bool reportWriteError(std::string_view what);
     const Value* find(std::string_view key) const;

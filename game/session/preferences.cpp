@@ -25,10 +25,12 @@ void Preferences::Load() {
 void Preferences::Save() {
     iw::StoredSettings* s = settings();
     if (!s) return;
-    s->setInt("israte", _isRate);
-    s->setInt("level", _level);
-    s->setInt("coins", _coins);
-    s->setInt("rateUs", _rateUs);
+    // The four values land together: a refused or interrupted save leaves the previous record.
+    s->commit(iw::SettingsBatch()
+                  .setInt("israte", _isRate)
+                  .setInt("level", _level)
+                  .setInt("coins", _coins)
+                  .setInt("rateUs", _rateUs));
     s->flush();
 }
 

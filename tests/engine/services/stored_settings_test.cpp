@@ -14,6 +14,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/log.h"
@@ -371,7 +372,7 @@ TEST_F(StoredSettingsTest, TwoInstancesOnOneFolderKeepBothWrites) {
 // The writer helper as a child process whose standard output the test reads line by line.
 class Writer {
 public:
-    Writer(const fs::path& folder, const std::string& prefix, int count) {
+    Writer(const fs::path& folder, const std::string& prefix, int count, bool batch = false) {
         int fds[2];
         if (pipe(fds) != 0) return;
         posix_spawn_file_actions_t actions;
@@ -380,8 +381,9 @@ public:
         posix_spawn_file_actions_addclose(&actions, fds[0]);
         posix_spawn_file_actions_addclose(&actions, fds[1]);
         std::string program = IW_STORED_SETTINGS_WRITER, where = folder.string(),
-                    name = prefix, total = std::to_string(count);
-        char* argv[] = {program.data(), where.data(), name.data(), total.data(), nullptr};
+                    name = prefix, total = std::to_string(count), mode = "batch";
+        char* argv[] = {program.data(), where.data(), name.data(), total.data(),
+                        batch ? mode.data() : nullptr, nullptr};
         if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ) != 0) pid = -1;
         posix_spawn_file_actions_destroy(&actions);
         close(fds[1]);
@@ -442,6 +444,83 @@ TEST_F(StoredSettingsTest, KillingTheWriterLosesNoReturnedWrite) {
         ASSERT_EQ(printed[i], int(i));
         ASSERT_EQ(settings.getInt(str("k", i), -1), int(i)) << "key k" << i << " was lost";
     }
+}
+
+// Each batch of the writer sets three keys of its index and deletes the previous index's
+// ".last": after a kill, every index has all of its keys or none, and exactly one ".last"
+// remains, that of the last batch on disk. The kill waits a little after a printed line, a
+// different time each round, so that it lands inside a batch rather than just after one.
+TEST_F(StoredSettingsTest, KillingTheWriterLeavesEveryBatchWholeOrAbsent) {
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE(str("round ", round));
+        std::string prefix = str("r", round, "k");
+        Writer writer(folder, prefix, 0, true);
+        ASSERT_TRUE(writer.started());
+        int printed = 0;
+        while (printed < 40) {
+            auto index = writer.next();
+            ASSERT_TRUE(index) << "the writer stopped after " << printed << " batches";
+            ASSERT_EQ(*index, printed);
+            ++printed;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(300 + 700 * round));
+        writer.stop(SIGKILL);
+        printed += int(writer.rest().size());
+
+        StoredSettings settings(log, folder);
+        EXPECT_TRUE(errors().empty());
+        int lastOnDisk = -1, lastKeys = 0;
+        for (int i = 0; i < printed + 2; ++i) {
+            std::string key = str(prefix, i);
+            bool whole = settings.getInt(key + ".int", -1) == i &&
+                         settings.getString(key + ".text", "") == std::to_string(i);
+            bool absent = !settings.hasKey(key + ".int") && !settings.hasKey(key + ".text");
+            ASSERT_TRUE(whole || absent) << "batch " << i << " landed in part";
+            if (i < printed) {
+                ASSERT_TRUE(whole) << "batch " << i << " returned but was lost";
+            }
+            if (whole) lastOnDisk = i;
+            if (settings.hasKey(key + ".last")) ++lastKeys;
+        }
+        ASSERT_EQ(lastKeys, 1) << "a batch landed in part";
+        EXPECT_EQ(settings.getInt(str(prefix, lastOnDisk, ".last"), -1), lastOnDisk);
+    }
+}
+
+// A trigger refuses one key of the batch: nothing of it reaches the disk or the memory.
+TEST_F(StoredSettingsTest, RefusedBatchChangesNothingAndIsReported) {
+    {
+        StoredSettings settings(log, folder);
+        ASSERT_TRUE(settings.commit(SettingsBatch().setInt("level", 2).setInt("coins", 5)));
+    }
+    rawSql(file, "CREATE TRIGGER refuse BEFORE INSERT ON settings WHEN NEW.key = 'coins'"
+                 " BEGIN SELECT RAISE(ABORT, 'coins refused'); END;");
+    StoredSettings settings(log, folder);
+    ASSERT_TRUE(settings.persistent());
+    SettingsBatch batch;
+    batch.setInt("level", 7).deleteKey("israte").setString("Ratetime", "x").setInt("coins", 9);
+    EXPECT_FALSE(settings.commit(batch));
+    EXPECT_EQ(settings.getInt("level", 0), 2);
+    EXPECT_EQ(settings.getInt("coins", 0), 5);
+    EXPECT_FALSE(settings.hasKey("Ratetime"));
+    ASSERT_EQ(errors().size(), 1u);
+    EXPECT_NE(errors()[0].find("coins refused"), std::string::npos) << errors()[0];
+
+    EXPECT_TRUE(settings.commit(SettingsBatch().setInt("level", 3).deleteKey("level")));
+    EXPECT_FALSE(settings.hasKey("level"));
+    StoredSettings reopened(log, folder);
+    EXPECT_FALSE(reopened.hasKey("level"));
+    EXPECT_EQ(reopened.getInt("coins", 0), 5);
+    EXPECT_FALSE(reopened.hasKey("Ratetime"));
+}
+
+TEST_F(StoredSettingsTest, BatchWithoutADatabaseIsKeptInMemory) {
+    StoredSettings settings(log, "");
+    EXPECT_FALSE(settings.commit(SettingsBatch().setInt("level", 4).setString("name", "ann")));
+    EXPECT_EQ(settings.getInt("level", 1), 4);
+    EXPECT_EQ(settings.getString("name", ""), "ann");
+    EXPECT_TRUE(SettingsBatch().empty());
+    EXPECT_FALSE(SettingsBatch().deleteKey("x").empty());
 }
 
 TEST_F(StoredSettingsTest, TwoProcessesWritingAtOnceKeepEveryKey) {

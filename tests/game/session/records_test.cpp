@@ -3,6 +3,8 @@
 #include "game/session/preferences.h"
 #include "tests/support/game_world.h"
 
+#include <sqlite3.h>
+
 namespace {
 
 using Records = iw::test::GameWorld;
@@ -26,6 +28,23 @@ TEST_F(Records, ChangingOneValueWritesAllFourKeys) {
     EXPECT_EQ(settings->getInt("level", -1), 3);
     EXPECT_EQ(settings->getInt("rateUs", -1), 1);
     EXPECT_EQ(settings->getInt("israte", -1), 0);
+}
+
+// The disk refuses the last of the four keys: the record on disk stays the previous one whole.
+TEST_F(Records, ARefusedSaveLeavesThePreviousRecordWhole) {
+    Preferences::Instance().SetLevel(2);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(settings->file().c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TRIGGER refuse BEFORE INSERT ON settings"
+                           " WHEN NEW.key = 'rateUs' BEGIN SELECT RAISE(ABORT, 'full'); END;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    Preferences::Instance().SetLevel(3);
+    iw::StoredSettings reopened(world.log(), folder);
+    EXPECT_EQ(reopened.getInt("level", -1), 2);
+    EXPECT_EQ(settings->getInt("level", -1), 2) << "memory and disk must agree";
 }
 
 TEST_F(Records, ProgressSurvivesARestartAndTheSessionDoesNot) {
