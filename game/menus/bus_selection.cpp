@@ -132,7 +132,8 @@ void BusSelection::SelectVehicle() {
 iw::Sequence BusSelection::LevelStart() {
     async = menus::loadSceneAsync(*this, menus::kLevelSelectionScene);
     auto load = async;
-    co_await iw::WaitUntil{[load] { return !load || load->isDone(); }};
+    // A plain loop: a capturing lambda inside a co_await expression is freed twice by g++ 12.
+    while (load && !load->isDone()) co_await iw::NextFrame{};
 }
 
 void BusSelection::BackButton() {

@@ -63,7 +63,8 @@ iw::Sequence LevelSelect::LevelStart() {
     async = menus::loadSceneAsync(*this, menus::kGameplayScene);
     menus::setActive(Load_Screen, true);
     auto load = async;
-    co_await iw::WaitUntil{[load] { return !load || load->isDone(); }};
+    // A plain loop: a capturing lambda inside a co_await expression is freed twice by g++ 12.
+    while (load && !load->isDone()) co_await iw::NextFrame{};
     // A load that failed leaves this screen usable again.
     if (load && load->failed()) menus::setActive(Load_Screen, false);
 }

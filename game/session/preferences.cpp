@@ -22,22 +22,18 @@ void Preferences::Load() {
     _rateUs = s->getInt("rateUs", 1);
 }
 
-void Preferences::Save() {
-    iw::StoredSettings* s = settings();
-    if (!s) return;
-    // The four values land together: a refused or interrupted save leaves the previous record.
-    s->commit(iw::SettingsBatch()
-                  .setInt("israte", _isRate)
-                  .setInt("level", _level)
-                  .setInt("coins", _coins)
-                  .setInt("rateUs", _rateUs));
-    s->flush();
-}
+void Preferences::Save() { SaveWith(iw::SettingsBatch()); }
 
 void Preferences::SetCoinsWith(int v, const iw::SettingsBatch& extra) {
     _coins = v;
+    SaveWith(extra);
+}
+
+void Preferences::SaveWith(const iw::SettingsBatch& extra) {
     iw::StoredSettings* s = settings();
     if (!s) return;
+    // The four values and the extra changes land together: a refused or interrupted save
+    // leaves the previous record.
     iw::SettingsBatch all = extra;
     s->commit(all.setInt("israte", _isRate)
                   .setInt("level", _level)

@@ -31,6 +31,7 @@ public:
 
 private:
     iw::StoredSettings* settings() const;
+    void SaveWith(const iw::SettingsBatch& extra);
 
     int _level = 1;
     int _coins = 0;
