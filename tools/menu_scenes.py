@@ -14,6 +14,8 @@ ROOT = pathlib.Path(__file__).resolve().parent.parent / "assets"
 
 # Colours of the game's palette (game/art/palette.h).
 PANEL = [0.05, 0.09, 0.16, 0.92]
+SOLID_PANEL = [0.05, 0.09, 0.16, 1]
+SHADOW = [0.0, 0.05, 0.12, 0.55]
 BACKDROP = [0.0, 0.02, 0.05, 0.7]
 TEXT = [0.96, 0.97, 0.98, 1]
 DARK_TEXT = [0.05, 0.09, 0.16, 1]
@@ -28,10 +30,10 @@ BOLD = "DejaVuSans-Bold"
 LEVEL_COUNT = 14
 VEHICLES = [
     # name, kit hull, price, speed, armour, guns (0 to 1), display scale
-    ("Sea Hawk", "Patrol", 0, 0.95, 0.30, 0.25, 1.0),
-    ("Storm Petrel", "Frigate", 100, 0.80, 0.50, 0.50, 0.8),
-    ("Iron Tide", "Destroyer", 300, 0.65, 0.70, 0.75, 0.65),
-    ("Leviathan", "Battleship", 600, 0.45, 0.95, 1.00, 0.5),
+    ("Sea Hawk", "Patrol", 0, 0.95, 0.30, 0.25, 0.7),
+    ("Storm Petrel", "Frigate", 100, 0.80, 0.50, 0.50, 0.55),
+    ("Iron Tide", "Destroyer", 300, 0.65, 0.70, 0.75, 0.46),
+    ("Leviathan", "Battleship", 600, 0.45, 0.95, 1.00, 0.38),
 ]
 DAY_REWARDS = [100, 150, 200, 250, 300, 400, 500]
 
@@ -117,7 +119,7 @@ def canvas(children):
 def dialog(name, panel_size, children, active=False):
     """A panel over a dim backdrop that catches every touch meant for what lies below."""
     return obj(name, [stretch(), image(BACKDROP)],
-               [obj("Panel", [rect(size=panel_size), image(PANEL)], children)], active=active)
+               [obj("Panel", [rect(size=panel_size), image(SOLID_PANEL)], children)], active=active)
 
 
 def slider(name, placement, value=0, low=0, high=1, interactable=False, fill=SKY):
@@ -181,7 +183,9 @@ def title_scene():
     ships = [kit("Flagship", "Warship/Battleship/Friend", [0, 0, 0], [0, 200, 0]),
              kit("Escort", "Warship/Frigate/Friend", [-34, 0, 26], [0, 205, 0])]
     ui = canvas([
+        label("Shadow", "IRONWAKE", 150, rect((0.5, 1), (6, -206), (1400, 200)), SHADOW, font=BOLD),
         label("Name", "IRONWAKE", 150, rect((0.5, 1), (0, -200), (1400, 200)), font=BOLD),
+        label("TaglineShadow", "Naval warfare on the open sea", 44, rect((0.5, 1), (3, -323), (1400, 70)), SHADOW),
         label("Tagline", "Naval warfare on the open sea", 44, rect((0.5, 1), (0, -320), (1400, 70))),
         obj("TapToPlay", [stretch(), image([0, 0, 0, 0]),
                           {"type": "Button", "fields": {"onClick": [call("Title", "tap")]}}],
@@ -214,7 +218,7 @@ def settings_panel():
         "muteLabel": "SettingsPanel/Panel/Mute/Label:Text",
         "handLabel": "SettingsPanel/Panel/Hand/Label:Text",
         "qualityLabel": "SettingsPanel/Panel/Quality/Label:Text"}}],
-        [obj("Panel", [rect(size=(1000, 860)), image(PANEL)],
+        [obj("Panel", [rect(size=(1000, 860)), image(SOLID_PANEL)],
              [label("Title", "Settings", 60, rect((0.5, 1), (0, -70), (900, 90)), font=BOLD)]
              + row("Music", "Music", -180, "Music", 0, 100, "MusicValue")
              + row("Effects", "Effects", -270, "Effects", 0, 100, "EffectsValue")
@@ -278,7 +282,7 @@ def main_menu_scene():
     days = []
     for i, coins in enumerate(DAY_REWARDS):
         x = -390 + (i % 4) * 260 + (130 if i >= 4 else 0)
-        y = 60 if i < 4 else -150
+        y = 40 if i < 4 else -170
         days.append(button(f"Day{i + 1}", f"Day {i + 1}\n{coins} coins", rect(pos=(x, y), size=(230, 180)),
                            [call("MainMenu", "GetReward", component="DailyReward")], color=BLUE,
                            size=34, interactable=False))
@@ -306,7 +310,7 @@ def main_menu_scene():
             button("No", "No", rect((0.5, 0), (340, 90), (300, 100)),
                    [call("MainMenu", "eventHandler", "no", "RatingDialog")], GREY),
         ]),
-        dialog("DailyReward", (1180, 700), [
+        dialog("DailyReward", (1180, 640), [
             label("Title", "Daily reward", 60, rect((0.5, 1), (0, -70), (1000, 90)), font=BOLD),
             label("Text", "Come back every day for bigger rewards.", 34, rect((0.5, 1), (0, -140), (1000, 60))),
         ] + days),
@@ -343,10 +347,10 @@ def vehicle_scene():
         for j, (caption, value) in enumerate([("Speed", speed), ("Armour", armour), ("Guns", guns)]):
             y = -190 - j * 90
             rows += [label(caption + "Label", caption, 36, rect((0, 1), (150, y), (220, 60)), align="MiddleLeft"),
-                     obj(caption + "Bar", [rect((0, 1), (420, y), (300, 30)), image(BAR_BACK, catches=False)],
+                     obj(caption + "Bar", [rect((0, 1), (395, y), (250, 30)), image(BAR_BACK, catches=False)],
                          [obj("Fill", [stretch((4, 4)), image(SKY, catches=False, type="Filled",
                                                                fillAmount=value)])])]
-        specs.append(obj(f"Spec{i + 1}", [rect((1, 0.5), (-330, 60), (560, 520)), image(PANEL)],
+        specs.append(obj(f"Spec{i + 1}", [rect((1, 0.5), (-330, 40), (560, 460)), image(PANEL)],
                          [label("Name", name, 52, rect((0.5, 1), (0, -70), (520, 80)), font=BOLD),
                           label("Class", hull, 34, rect((0.5, 1), (0, -125), (520, 50)), color=SKY)] + rows,
                          active=i == 0))
@@ -362,9 +366,10 @@ def vehicle_scene():
         {"type": "PlayerSettings", "fields": {"music": ["Audio/Music:AudioSource"]}},
     ])
     ui = canvas([
-        label("Title", "Choose your warship", 70, rect((0.5, 1), (0, -90), (1200, 100)), font=BOLD),
-        obj("Coins", [rect((0.5, 1), (640, -90), (420, 90)), image(PANEL)],
-            [obj("Text", [stretch(), text("0", 44, GOLD, font=BOLD)])]),
+        label("Title", "Choose your warship", 70, rect((0.5, 1), (-320, -100), (1100, 100)), font=BOLD),
+        obj("Coins", [rect((1, 1), (-330, -100), (560, 90)), image(PANEL)],
+            [label("Caption", "Coins", 40, stretch((30, 0)), align="MiddleLeft"),
+             obj("Text", [stretch((30, 0)), text("0", 44, GOLD, "MiddleRight", BOLD)])]),
         button("Left", "<", rect((0, 0.5), (130, 40), (130, 170)), [call("VehicleSelection", "LeftFun")], size=90),
         button("Right", ">", rect((0.5, 0.5), (250, 40), (130, 170)), [call("VehicleSelection", "RightFun")], size=90),
         obj("Locked", [rect((0.5, 0.5), (-300, 300), (400, 80)), image(RED, catches=False)],
@@ -376,7 +381,7 @@ def vehicle_scene():
                [call("VehicleSelection", "BuyButton")], GOLD, DARK_TEXT, 52, active=False),
         button("Play", "Play", rect((1, 0), (-330, 170), (560, 110)),
                [call("VehicleSelection", "SelectVehicle"), show("Canvas/LoadingScreen")], GOLD, DARK_TEXT, 52),
-        button("Back", "Back", rect((0, 0), (200, 110), (280, 100)), [call("VehicleSelection", "BackButton")], GREY),
+        button("Back", "Back", rect((0.5, 0), (-320, 110), (280, 100)), [call("VehicleSelection", "BackButton")], GREY),
         loading_screen(),
     ])
     world = world_objects([4.7, 5.1, -14.7], [12, 0, 0], "menu_theme",
@@ -399,7 +404,7 @@ def level_scene():
     for i in range(LEVEL_COUNT):
         col, line = i % columns, i // columns
         x = (col - (columns - 1) / 2) * 210
-        y = 110 - line * 210
+        y = 105 - line * 210
         buttons.append(button(f"Level{i + 1}", str(i + 1), rect(pos=(x, y), size=(180, 180)),
                               [call("LevelSelection", "PlayLevel", i + 1), call("LevelSelection", "StartGame")],
                               size=64))
@@ -412,8 +417,8 @@ def level_scene():
     ])
     ui = canvas([
         label("Title", "Select a level", 76, rect((0.5, 1), (0, -120), (1200, 110)), font=BOLD),
-        obj("Levels", [rect(pos=(0, -20), size=(1560, 520)), image(PANEL)], buttons),
-        button("Back", "Back", rect((0, 0), (200, 110), (280, 100)), [call("LevelSelection", "BackBtn")], GREY),
+        obj("Levels", [rect(pos=(0, 0), size=(1560, 480)), image(PANEL)], buttons),
+        button("Back", "Back", rect((0.5, 0), (0, 130), (320, 100)), [call("LevelSelection", "BackBtn")], GREY),
         loading_screen(),
     ])
     ships = [kit("Patrol", "Warship/Frigate/Friend", [10, 0, 40], [0, 120, 0])]

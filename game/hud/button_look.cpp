@@ -4,6 +4,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
+#include "engine/ui/text.h"
 
 void ButtonLook::describe(iw::TypeBuilder& t) {
     t.field("pressedShade", &ButtonLook::pressedShade)
@@ -16,6 +17,7 @@ void ButtonLook::onCreate() {
     image = object().getComponent<iw::Image>();
     button = object().getComponent<iw::Button>();
     if (image) normal = image->color;
+    for (iw::Text* t : object().getComponentsInChildren<iw::Text>(true)) captions.push_back({t, t->color.a});
     show();
 }
 
@@ -43,6 +45,8 @@ void ButtonLook::pointerUp(const iw::PointerEvent&) {
 
 void ButtonLook::show() {
     shownUsable = !button || button->isInteractable();
+    for (auto& c : captions)
+        if (c.text) c.text->color.a = shownUsable ? c.alpha : c.alpha * disabledAlpha * 0.7f;
     if (!image) return;
     iw::Color c = normal;
     float shade = !shownUsable ? disabledShade : holding ? pressedShade : 1.0f;

@@ -1,14 +1,18 @@
-// How a button shows its state: darker while a finger holds it down, greyed while it cannot
-// be used (a locked level), its own colour otherwise; and a click sound when pressed.
+// How a button shows its state: darker while a finger holds it down, greyed with a faded
+// caption while it cannot be used (a locked level), its own colours otherwise; and a click
+// sound when pressed.
 #pragma once
 
 #include "engine/core/component.h"
 #include "engine/ui/pointer.h"
 
+#include <vector>
+
 namespace iw {
 class AudioSource;
 class Button;
 class Image;
+class Text;
 }  // namespace iw
 
 class ButtonLook : public iw::Component, public iw::PointerHandler {
@@ -35,6 +39,11 @@ private:
     iw::Ref<iw::Image> image;
     iw::Ref<iw::Button> button;
     iw::Color normal;
+    struct Caption {
+        iw::Ref<iw::Text> text;
+        float alpha;
+    };
+    std::vector<Caption> captions;
     bool holding = false;
     bool shownUsable = true;
 };
