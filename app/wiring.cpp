@@ -1,5 +1,7 @@
 #include "app/wiring.h"
 
+#include "engine/anim/animation_system.h"
+#include "engine/anim/animator_controller.h"
 #include "engine/audio/audio.h"
 #include "engine/audio/audio_types.h"
 #include "engine/core/world.h"
@@ -32,6 +34,7 @@ void registerAllTypes(TypeRegistry& types) {
     registerPhysicsTypes(types);
     registerRenderTypes(types);
     registerAudioTypes(types);
+    registerAnimTypes(types);
     registerUiTypes(types);
     registerMinimapTypes(types);
     registerGameTypes(types);
@@ -66,6 +69,16 @@ std::string addInput(World& world, const Options& opt) {
     return "";
 }
 
+// The graphics quality the player chose last time; the settings panel stores it.
+void addRenderSettings(World& world) {
+    auto& rs = world.addService(std::make_unique<RenderSettings>());
+    const auto* store = world.service<StoredSettings>();
+    if (!store || !store->hasKey(GraphicsOptions::storedKey)) return;
+    int stored = store->getInt(GraphicsOptions::storedKey, int(GraphicsOptions::defaultQuality));
+    if (auto q = GraphicsOptions::qualityOf(stored)) rs.setQuality(*q);
+    else world.log().error(str("The stored graphics quality ", stored, " is not 0, 1 or 2: the default is used"));
+}
+
 }  // namespace
 
 std::string addEngineServices(World& world, const Options& opt,
@@ -74,6 +87,7 @@ std::string addEngineServices(World& world, const Options& opt,
     if (auto* store = world.service<AssetStore>()) {
         registerRenderAssets(*store);
         registerAudioAssets(*store);
+        registerAnimAssets(*store);
     }
     addStorage(world, opt);
     if (std::string e = addInput(world, opt); !e.empty()) return e;
@@ -81,10 +95,11 @@ std::string addEngineServices(World& world, const Options& opt,
     world.addService(std::make_unique<UISystem>());
     world.addService(std::make_unique<PhysicsWorld>());
     world.addService(std::make_unique<Audio>());
-    world.addService(std::make_unique<RenderSettings>());
+    addRenderSettings(world);
     world.addService(std::make_unique<Adverts>());
     world.addService(std::make_unique<Minimap>());
     world.addService(std::make_unique<Tween>());
+    world.addService(std::make_unique<AnimationSystem>());
     world.addService(std::make_unique<WebAddress>(opt.headless ? WebAddress::Mode::Log
                                                                : WebAddress::Mode::Open));
     world.addService(std::make_unique<Video>());

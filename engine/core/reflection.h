@@ -244,6 +244,8 @@ enum HookBits : unsigned {
     kHookUpdate = 1u << 0,
     kHookLateUpdate = 1u << 1,
     kHookPhysicsStep = 1u << 2,
+    kHookRootMotion = 1u << 3,  // the animation passes look these up, not the frame lists
+    kHookIK = 1u << 4,
 };
 
 // Everything the engine knows of a component type: how to make one, its fields, its methods
@@ -331,6 +333,8 @@ const TypeInfo& TypeInfo::of() {
         if (!std::is_same_v<decltype(&T::onUpdate), void (Base::*)()>) t.hooks |= kHookUpdate;
         if (!std::is_same_v<decltype(&T::onLateUpdate), void (Base::*)()>) t.hooks |= kHookLateUpdate;
         if (!std::is_same_v<decltype(&T::onPhysicsStep), void (Base::*)()>) t.hooks |= kHookPhysicsStep;
+        if (!std::is_same_v<decltype(&T::onRootMotionPass), void (Base::*)()>) t.hooks |= kHookRootMotion;
+        if (!std::is_same_v<decltype(&T::onIKPass), void (Base::*)(int)>) t.hooks |= kHookIK;
         return t;
     }();
     return info;

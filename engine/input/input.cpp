@@ -146,6 +146,7 @@ void Input::clearEdges() {
     for (auto* states : {&buttons, &keys})
         for (auto& [name, s] : *states) s.down = s.up = false;
     for (auto& s : mouseStates) s.down = s.up = false;
+    focus.down = focus.up = false;
     std::erase_if(touchList, [](const Touch& t) { return t.phase == TouchPhase::Ended; });
     for (auto& t : touchList) {
         t.delta = Vec2(0);

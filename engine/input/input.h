@@ -82,6 +82,14 @@ public:
     const Touch* touch(int id) const;
     bool anyTouchBegan() const;
 
+    // The window's focus: lost when the player switches to another window or minimises this
+    // one, gained when it comes back. Game code pauses in the frame focusLost() is true.
+    // Focus lost and regained within one frame gives both edges and leaves the focus held; a
+    // headless run always has it.
+    bool hasFocus() const { return focus.held; }
+    bool focusLost() const { return focus.up; }
+    bool focusGained() const { return focus.down; }
+
     Vec2 mousePosition() const { return mouse; }
     bool mouseButton(int b) const { return mouseState(b).held; }
     bool mouseButtonDown(int b) const { return mouseState(b).down; }
@@ -96,6 +104,7 @@ public:
     void touchUp(int id);             // the id must be down
     bool touchIsDown(int id) const;
     void setMousePosition(Vec2 at) { mouse = at; }
+    void setFocus(bool focused) { press(focus, focused); }
     void setMouseButton(int b, bool held);
 
     // Sources are polled in the order they were added.
@@ -125,6 +134,7 @@ private:
     std::vector<int> endingNextFrame;  // lifted in the frame they began
     std::array<ButtonState, mouseButtons> mouseStates{};
     Vec2 mouse{0};
+    ButtonState focus{true, false, false};
     std::vector<std::unique_ptr<InputSource>> sources;
     std::vector<InputListener*> listeners;  // scratch of readInput, kept for its memory
 };

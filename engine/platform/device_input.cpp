@@ -94,6 +94,10 @@ void DeviceInput::apply(Input& input, const DeviceEvent& e) {
         return;
     case DeviceEventKind::FocusLost:
         releaseAll(input);
+        input.setFocus(false);
+        return;
+    case DeviceEventKind::FocusGained:
+        input.setFocus(true);
         return;
     }
 }

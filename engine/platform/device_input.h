@@ -15,7 +15,7 @@
 namespace iw {
 
 enum class DeviceEventKind { KeyDown, KeyUp, MouseMove, MouseDown, MouseUp, FingerDown,
-                             FingerMove, FingerUp, FocusLost };
+                             FingerMove, FingerUp, FocusLost, FocusGained };
 
 struct DeviceEvent {
     DeviceEventKind kind = DeviceEventKind::KeyDown;

@@ -10,6 +10,7 @@
 #include "engine/platform/window.h"
 #include "engine/render/display.h"
 #include "engine/render/gl/gl_renderer.h"
+#include "engine/render/render_settings.h"
 #include "engine/scene/scene_manager.h"
 
 #include <chrono>
@@ -113,6 +114,8 @@ int runWindowed(World& world, const WindowOptions& options) {
             world.log().error("The renderer does not start: " + failed);
             return 1;
         }
+        if (auto* rs = world.service<RenderSettings>(); rs && options.graphicsQuality >= 0)
+            rs->setQuality(GraphicsQuality(options.graphicsQuality));
         world.log().info(str("Window ", window->pixelWidth(), " x ", window->pixelHeight(), " (",
                              window->videoDriver(), "), ", GlRenderer::describeContext()));
 

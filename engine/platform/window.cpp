@@ -135,6 +135,24 @@ void Window::pumpEvents(DeviceInput& input) {
     while (SDL_PollEvent(&e)) translate(e, input);
 }
 
+// A minimised window has lost the player's attention even where the system keeps its keyboard
+// focus; it has it again once restored and focused.
+void Window::focusEvent(uint8_t event, DeviceInput& input) {
+    switch (event) {
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+    case SDL_WINDOWEVENT_MINIMIZED:
+    case SDL_WINDOWEVENT_HIDDEN:
+        input.push({DeviceEventKind::FocusLost});
+        return;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+    case SDL_WINDOWEVENT_RESTORED:
+        if (!(SDL_GetWindowFlags(window) & SDL_WINDOW_MINIMIZED)) input.push({DeviceEventKind::FocusGained});
+        return;
+    default:
+        return;
+    }
+}
+
 void Window::translate(const SDL_Event& e, DeviceInput& input) {
     switch (e.type) {
     case SDL_QUIT:
@@ -142,7 +160,7 @@ void Window::translate(const SDL_Event& e, DeviceInput& input) {
         return;
     case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) refreshSize();
-        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) input.push({DeviceEventKind::FocusLost});
+        focusEvent(e.window.event, input);
         return;
     case SDL_KEYDOWN:
     case SDL_KEYUP: {

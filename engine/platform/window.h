@@ -6,6 +6,7 @@
 #include "engine/platform/window_options.h"
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -42,6 +43,7 @@ private:
     Window() = default;
     void refreshSize();
     void translate(const SDL_Event& e, DeviceInput& input);
+    void focusEvent(uint8_t event, DeviceInput& input);
     DeviceEvent mouseEvent(int x, int y) const;
 
     SDL_Window* window = nullptr;

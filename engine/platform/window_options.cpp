@@ -2,6 +2,9 @@
 
 #include "engine/core/parse.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace iw {
 
 namespace {
@@ -29,7 +32,8 @@ std::string windowUsage() {
            "  --fixed-step S        every frame moves the game on S seconds\n"
            "  --screenshot FILE     write a PNG of one frame and stop\n"
            "  --screenshot-frame N  the frame to capture (default 1)\n"
-           "  --timings             log the frame rate and render cost when stopping\n";
+           "  --timings             log the frame rate and render cost when stopping\n"
+           "  --graphics Q          low, medium or high for this run (default: as last chosen)\n";
 }
 
 std::string takeWindowOptions(std::vector<std::string>& args, WindowOptions& out) {
@@ -60,6 +64,12 @@ std::string takeWindowOptions(std::vector<std::string>& args, WindowOptions& out
             if (!parseNumber(v, out.fixedFrameTime) || out.fixedFrameTime <= 0 ||
                 out.fixedFrameTime > 1)
                 return "--fixed-step needs a number of seconds in (0, 1], got " + v;
+        } else if (a == "--graphics") {
+            if (!value(v)) return a + " needs a value";
+            const char* names[] = {"low", "medium", "high"};
+            auto it = std::find(std::begin(names), std::end(names), v);
+            if (it == std::end(names)) return "--graphics needs low, medium or high, got " + v;
+            out.graphicsQuality = int(it - std::begin(names));
         } else if (a == "--screenshot") {
             if (!value(out.screenshotFile) || out.screenshotFile.empty())
                 return a + " needs a file name";

@@ -42,6 +42,38 @@ float Atmosphere::fogFactor(float distance) const {
     return 1;
 }
 
+GraphicsOptions GraphicsOptions::preset(GraphicsQuality quality) {
+    GraphicsOptions o;
+    o.quality = quality;
+    switch (quality) {
+    case GraphicsQuality::Low: o.renderScale = 0.5f; break;
+    case GraphicsQuality::Medium: o.renderScale = 0.75f; break;
+    case GraphicsQuality::High: o.renderScale = 1; break;
+    }
+    return o;
+}
+
+std::optional<GraphicsQuality> GraphicsOptions::qualityOf(int stored) {
+    if (stored < 0 || stored > int(GraphicsQuality::High)) return std::nullopt;
+    return GraphicsQuality(stored);
+}
+
+float GraphicsOptions::seaDetail() const {
+    switch (quality) {
+    case GraphicsQuality::Low: return 0.5f;
+    case GraphicsQuality::Medium: return 0.75f;
+    case GraphicsQuality::High: return 1;
+    }
+    return 1;
+}
+
+void RenderSettings::setGraphics(GraphicsOptions o) {
+    // A NaN scale is not below the minimum either: it becomes full size.
+    if (std::isnan(o.renderScale)) o.renderScale = 1;
+    o.renderScale = std::clamp(o.renderScale, GraphicsOptions::minRenderScale, 1.0f);
+    options = o;
+}
+
 void SceneRenderSettings::describe(TypeBuilder& t) {
     t.field("settings", &SceneRenderSettings::settings);
     t.method("Apply", &SceneRenderSettings::apply);

@@ -1,11 +1,14 @@
-// The scene's fog and ambient light. `RenderSettings` is a world service that renderers read
-// every frame and game code writes (the follow camera changes the fog density under water);
-// it returns to the defaults when a scene unloads, as these settings belong to a scene.
-// A scene file sets its own values with a `SceneRenderSettings` component.
+// The scene's fog and ambient light, and the player's graphics options. `RenderSettings` is a
+// world service that renderers read every frame and game code writes (the follow camera
+// changes the fog density under water, the settings panel the quality); the atmosphere
+// returns to the defaults when a scene unloads, as it belongs to a scene. A scene file sets
+// its own atmosphere with a `SceneRenderSettings` component.
 #pragma once
 
 #include "engine/core/component.h"
 #include "engine/core/service.h"
+
+#include <optional>
 
 namespace iw {
 
@@ -39,9 +42,52 @@ struct Atmosphere {
     float fogFactor(float distance) const;
 };
 
+enum class GraphicsQuality { Low, Medium, High };
+
+template <>
+struct EnumNames<GraphicsQuality> {
+    static constexpr const char* names[] = {"Low", "Medium", "High"};
+};
+
+// How much the machine is asked to draw: the 3D scene is drawn at `renderScale` of the
+// window's pixels and scaled up (the UI always at full size), with a coarser sea at lower
+// qualities. Belongs to the player, not to a scene.
+struct GraphicsOptions {
+    static constexpr float minRenderScale = 0.25f;
+    // The stored-settings key the game keeps the chosen quality under (an int 0..2).
+    static constexpr const char* storedKey = "graphicsQuality";
+    static constexpr GraphicsQuality defaultQuality = GraphicsQuality::Medium;
+
+    // The preset of a quality: its render scale and its details.
+    static GraphicsOptions preset(GraphicsQuality quality);
+    // The quality a stored int names; none when it is out of range.
+    static std::optional<GraphicsQuality> qualityOf(int stored);
+
+    GraphicsQuality quality = defaultQuality;
+    float renderScale = 1;  // in [minRenderScale, 1]
+
+    // The share of the sea mesh's rings and segments drawn, in (0, 1].
+    float seaDetail() const;
+
+    bool operator==(const GraphicsOptions&) const = default;
+};
+
 class RenderSettings : public Service, public Atmosphere {
 public:
+    RenderSettings() : options(GraphicsOptions::preset(GraphicsOptions::defaultQuality)) {}
+
+    // The scene's atmosphere goes back to the defaults; the graphics options stay.
     void sceneUnloading(Scene&) override { static_cast<Atmosphere&>(*this) = Atmosphere{}; }
+
+    // The renderer applies a change in the next frame it draws.
+    const GraphicsOptions& graphics() const { return options; }
+    // Takes the options with the render scale clamped into [minRenderScale, 1].
+    void setGraphics(GraphicsOptions o);
+    // The preset of the quality.
+    void setQuality(GraphicsQuality q) { setGraphics(GraphicsOptions::preset(q)); }
+
+private:
+    GraphicsOptions options;
 };
 
 class SceneRenderSettings : public Component {

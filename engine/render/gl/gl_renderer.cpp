@@ -131,6 +131,7 @@ std::string GlRenderer::start() {
 void GlRenderer::shutdown() {
     if (!started && !surfaceProgram.handle()) return;
     started = false;
+    sceneTarget.release();
     surfaceProgram.release();
     projectorProgram.release();
     meshes.release();
@@ -152,23 +153,51 @@ void GlRenderer::draw() {
     double begin = now();
     ++frameNumber;
     Vec2 screen = screenSize(world());
-    if (const RenderSettings* rs = world().service<RenderSettings>()) atmosphere = *rs;
-    else atmosphere = Atmosphere{};
+    GraphicsOptions graphics;
+    if (const RenderSettings* rs = world().service<RenderSettings>()) {
+        atmosphere = *rs;
+        graphics = rs->graphics();
+    } else {
+        atmosphere = Atmosphere{};
+    }
     fog = fogUniform(atmosphere);
+    skyAndSea.setDetail(graphics.seaDetail());
 
+    int wide = int(screen.x), high = int(screen.y);
+    bool scaled = graphics.renderScale < 1 && wide > 0 && high > 0;
+    float scale = 1;
+    if (scaled) {
+        int w = SceneTarget::scaledSide(wide, graphics.renderScale);
+        int h = SceneTarget::scaledSide(high, graphics.renderScale);
+        if (const char* why = sceneTarget.begin(w, h); *why) {
+            reportOnce(why);
+            scaled = false;
+        } else {
+            scale = float(w) / float(wide);
+            wide = w;
+            high = h;
+        }
+    }
     glDisable(GL_SCISSOR_TEST);
-    glViewport(0, 0, GLsizei(screen.x), GLsizei(screen.y));
+    glViewport(0, 0, GLsizei(wide), GLsizei(high));
     glDepthMask(GL_TRUE);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     orderCameras(RenderScene::of(world()).cameras.all(), cameras);
-    for (const Camera* c : cameras) drawCamera(*c);
+    for (const Camera* c : cameras) drawCamera(*c, scale);
     glDisable(GL_SCISSOR_TEST);
+    if (scaled) sceneTarget.present(int(screen.x), int(screen.y));
     ui.draw(world(), screen, textures, fonts);
     if (frameNumber % 60 == 0) meshes.evict(frameNumber);
     reportGlError();
     drawSeconds = now() - begin;
+}
+
+void GlRenderer::reportOnce(const char* why) {
+    if (reportedTarget) return;
+    reportedTarget = true;
+    world().log().error(str("The scene is drawn at full size: ", why));
 }
 
 // A GL error means a fault of the renderer: said once, with the frame it showed in.
@@ -199,8 +228,8 @@ void GlRenderer::clearViewport(const Camera& camera) {
     }
 }
 
-void GlRenderer::drawCamera(const Camera& camera) {
-    Vec4 px = camera.pixelRect();
+void GlRenderer::drawCamera(const Camera& camera, float scale) {
+    Vec4 px = camera.pixelRect() * scale;
     GLint x = GLint(std::lround(px.x)), y = GLint(std::lround(px.y));
     GLsizei w = GLsizei(std::lround(px.x + px.z)) - x, h = GLsizei(std::lround(px.y + px.w)) - y;
     if (w <= 0 || h <= 0) return;

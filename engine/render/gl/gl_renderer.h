@@ -2,6 +2,8 @@
 // render components hold. Cameras draw in depth order into their viewport rectangles: opaque
 // meshes front to back, the sea, texture projections, the sky where nothing else is, then
 // transparent meshes, sprites, lines and particles back to front; the UI goes on top of all.
+// Below a render scale of 1 the cameras draw into a smaller picture that is stretched over the
+// window before the UI, which is always drawn at the window's size.
 // In the steady state a frame allocates nothing: every list is kept and reused.
 #pragma once
 
@@ -11,6 +13,7 @@
 #include "engine/render/gl/font_cache.h"
 #include "engine/render/gl/frame_view.h"
 #include "engine/render/gl/mesh_cache.h"
+#include "engine/render/gl/scene_target.h"
 #include "engine/render/gl/shader_program.h"
 #include "engine/render/gl/sky_and_sea.h"
 #include "engine/render/gl/texture_cache.h"
@@ -66,7 +69,8 @@ private:
         int lightMask = 0;
     };
 
-    void drawCamera(const Camera& camera);
+    void drawCamera(const Camera& camera, float scale);
+    void reportOnce(const char* why);
     void clearViewport(const Camera& camera);
     void gatherLights(const FrameView& v);
     void gatherItems(const FrameView& v);
@@ -81,6 +85,7 @@ private:
     GlDialect dialect;
     bool started = false;
     bool reportedGlError = false;
+    bool reportedTarget = false;
     uint64_t frameNumber = 0;
     double drawSeconds = 0;
 
@@ -92,6 +97,7 @@ private:
     FontCache fonts;
     SkyAndSea skyAndSea;
     EffectsPass effects;
+    SceneTarget sceneTarget;
     UiPass ui;
 
     Material defaultMaterial;

@@ -63,21 +63,30 @@ void SkyAndSea::drawSky(const FrameView& v, const Lighting& l, const Atmosphere&
     glDepthFunc(GL_LESS);
 }
 
+void SkyAndSea::setDetail(float share) {
+    int r = std::clamp(int(std::lround(kRings * share)), 8, kRings);
+    int s = std::clamp(int(std::lround(kSegments * share)), 12, kSegments);
+    if (r == rings && s == segments) return;
+    rings = r;
+    segments = s;
+    discIndices = 0;
+}
+
 // Vertices hold (t, angle): the shader makes a ring's radius kInnerRadius * (far /
 // kInnerRadius)^t, so rings grow geometrically out to any camera's far plane and each ring is
 // about as wide on the screen as the next. The centre has t = -1.
 void SkyAndSea::buildDisc() {
     std::vector<float> polar;
     std::vector<uint32_t> indices;
-    polar.reserve(size_t(kRings + 1) * kSegments * 2 + 2);
+    polar.reserve(size_t(rings + 1) * segments * 2 + 2);
     polar.insert(polar.end(), {-1.0f, 0.0f});
-    for (int r = 0; r <= kRings; ++r)
-        for (int s = 0; s < kSegments; ++s)
-            polar.insert(polar.end(), {float(r) / kRings, 6.2831853f * float(s) / kSegments});
-    auto at = [](int ring, int seg) { return uint32_t(1 + ring * kSegments + seg % kSegments); };
-    for (int s = 0; s < kSegments; ++s) indices.insert(indices.end(), {0u, at(0, s + 1), at(0, s)});
-    for (int r = 0; r < kRings; ++r)
-        for (int s = 0; s < kSegments; ++s)
+    for (int r = 0; r <= rings; ++r)
+        for (int s = 0; s < segments; ++s)
+            polar.insert(polar.end(), {float(r) / rings, 6.2831853f * float(s) / segments});
+    auto at = [this](int ring, int seg) { return uint32_t(1 + ring * segments + seg % segments); };
+    for (int s = 0; s < segments; ++s) indices.insert(indices.end(), {0u, at(0, s + 1), at(0, s)});
+    for (int r = 0; r < rings; ++r)
+        for (int s = 0; s < segments; ++s)
             indices.insert(indices.end(), {at(r, s), at(r, s + 1), at(r + 1, s + 1), at(r, s),
                                            at(r + 1, s + 1), at(r + 1, s)});
     glBindVertexArray(discVao);

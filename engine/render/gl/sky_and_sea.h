@@ -23,6 +23,8 @@ public:
     ~SkyAndSea() { release(); }
 
     std::string start(GlDialect dialect);
+    // The share of kRings and kSegments the sea is built with, in (0, 1]; a change rebuilds it.
+    void setDetail(float share);
     void release();
 
     // The sky fills what nothing else covered: draw it after the scene, with the depth test.
@@ -46,6 +48,7 @@ private:
     GLuint emptyVao = 0;
     GLuint discVao = 0, discVbo = 0, discIbo = 0;
     GLsizei discIndices = 0;
+    int rings = kRings, segments = kSegments;
 };
 
 }  // namespace iw

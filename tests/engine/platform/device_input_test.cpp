@@ -240,6 +240,35 @@ TEST_F(DeviceInputTest, LosingTheFocusLetsGoOfEverything) {
     EXPECT_TRUE(input->touches().empty() || input->touches()[0].phase == TouchPhase::Ended);
 }
 
+// The focus as game code sees it, frame by frame: the events of each frame, then whether the
+// window has the focus and which edge the frame shows.
+TEST_F(DeviceInputTest, FocusLossAndReturnAreSeenForOneFrame) {
+    using K = DeviceEventKind;
+    struct Frame {
+        std::vector<K> events;
+        bool focused, lost, gained;
+    };
+    const Frame frames[] = {
+        {{}, true, false, false},
+        {{K::FocusLost}, false, true, false},
+        {{}, false, false, false},
+        {{K::FocusLost}, false, false, false},  // minimised after losing the keyboard
+        {{K::FocusGained}, true, false, true},
+        {{}, true, false, false},
+        {{K::FocusLost, K::FocusGained}, true, true, true},
+        {{K::FocusGained}, true, false, false},
+    };
+    int n = 0;
+    for (const Frame& f : frames) {
+        for (K k : f.events) device->push({k});
+        step();
+        EXPECT_EQ(input->hasFocus(), f.focused) << "frame " << n;
+        EXPECT_EQ(input->focusLost(), f.lost) << "frame " << n;
+        EXPECT_EQ(input->focusGained(), f.gained) << "frame " << n;
+        ++n;
+    }
+}
+
 TEST_F(DeviceInputTest, KeysOutsideTheTableAreIgnored) {
     DeviceEvent e;
     e.kind = DeviceEventKind::KeyDown;

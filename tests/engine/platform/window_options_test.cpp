@@ -9,7 +9,7 @@ TEST(WindowOptions, TakesItsOwnOptionsAndLeavesTheRestInOrder) {
     std::vector<std::string> args = {"--level", "3", "--size", "800x600", "--fullscreen",
                                      "--screenshot", "shot.png", "--screenshot-frame", "90",
                                      "--frames", "10", "--fps", "0", "--gles", "--timings",
-                                     "--fixed-step", "0.02"};
+                                     "--fixed-step", "0.02", "--graphics", "low"};
     WindowOptions o;
     EXPECT_EQ(takeWindowOptions(args, o), "");
     EXPECT_EQ(args, (std::vector<std::string>{"--level", "3", "--frames", "10"}));
@@ -22,6 +22,7 @@ TEST(WindowOptions, TakesItsOwnOptionsAndLeavesTheRestInOrder) {
     EXPECT_EQ(o.screenshotFrame, 90);
     EXPECT_EQ(o.targetFps, 0);
     EXPECT_FLOAT_EQ(o.fixedFrameTime, 0.02f);
+    EXPECT_EQ(o.graphicsQuality, 0);
 }
 
 TEST(WindowOptions, DefaultsAreAPacedWindowOfRealTime) {
@@ -70,7 +71,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{{"--screenshot"}, "--screenshot needs a file name"},
         BadCase{{"--screenshot", ""}, "--screenshot needs a file name"},
         BadCase{{"--screenshot-frame", "0"}, "--screenshot-frame needs a whole number from 1, got 0"},
-        BadCase{{"--screenshot-frame"}, "--screenshot-frame needs a value"}));
+        BadCase{{"--screenshot-frame"}, "--screenshot-frame needs a value"},
+        BadCase{{"--graphics", "ultra"}, "--graphics needs low, medium or high, got ultra"},
+        BadCase{{"--graphics"}, "--graphics needs a value"}));
 
 }  // namespace
 }  // namespace iw

@@ -33,6 +33,46 @@ TEST_F(Fog, TheSettingsReturnToTheDefaultsWhenTheSceneUnloads) {
     EXPECT_FLOAT_EQ(settings.fogDensity, Atmosphere{}.fogDensity);
 }
 
+TEST_F(Fog, TheGraphicsOptionsOutliveTheScene) {
+    settings.setQuality(GraphicsQuality::Low);
+    world.replaceScene(world.makeScene("next"));
+    EXPECT_EQ(settings.graphics(), GraphicsOptions::preset(GraphicsQuality::Low));
+}
+
+TEST(GraphicsOptions, PresetsDrawLessAtLowerQualities) {
+    auto low = GraphicsOptions::preset(GraphicsQuality::Low);
+    auto medium = GraphicsOptions::preset(GraphicsQuality::Medium);
+    auto high = GraphicsOptions::preset(GraphicsQuality::High);
+    EXPECT_EQ(high.renderScale, 1);
+    EXPECT_LT(low.renderScale, medium.renderScale);
+    EXPECT_LT(medium.renderScale, high.renderScale);
+    EXPECT_LT(low.seaDetail(), medium.seaDetail());
+    EXPECT_LE(medium.seaDetail(), high.seaDetail());
+    EXPECT_EQ(RenderSettings().graphics(), GraphicsOptions::preset(GraphicsOptions::defaultQuality));
+}
+
+TEST(GraphicsOptions, TheRenderScaleIsKeptInItsRange) {
+    const float nan = std::nanf("");
+    struct Case {
+        float given, kept;
+    } cases[] = {{0.6f, 0.6f}, {1, 1}, {2, 1}, {0.1f, 0.25f}, {0, 0.25f}, {-3, 0.25f}, {nan, 1},
+                 {INFINITY, 1}, {-INFINITY, 0.25f}};
+    RenderSettings rs;
+    for (const Case& c : cases) {
+        GraphicsOptions o;
+        o.renderScale = c.given;
+        rs.setGraphics(o);
+        EXPECT_EQ(rs.graphics().renderScale, c.kept) << c.given;
+    }
+}
+
+TEST(GraphicsOptions, AStoredQualityOutsideItsRangeNamesNone) {
+    EXPECT_EQ(GraphicsOptions::qualityOf(0), GraphicsQuality::Low);
+    EXPECT_EQ(GraphicsOptions::qualityOf(2), GraphicsQuality::High);
+    EXPECT_EQ(GraphicsOptions::qualityOf(3), std::nullopt);
+    EXPECT_EQ(GraphicsOptions::qualityOf(-1), std::nullopt);
+}
+
 TEST(FogFactor, FollowsItsModeAndIsOneWithoutFog) {
     Atmosphere a;
     EXPECT_EQ(a.fogFactor(1000), 1);

@@ -1,0 +1,492 @@
+// Reads skeletons, clip sets and controllers from their JSON files: the one file of the
+// animation module that sees the JSON library. Every message names the place that is wrong.
+#include "engine/anim/animator_controller.h"
+#include "engine/anim/skeleton.h"
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/scene/asset_store.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <initializer_list>
+
+namespace iw {
+
+namespace {
+
+using Json = nlohmann::json;
+
+struct Failure {
+    std::string text;
+};
+
+[[noreturn]] void fail(std::string text) { throw Failure{std::move(text)}; }
+
+void onlyKeys(const Json& j, std::initializer_list<std::string_view> keys,
+              const std::string& place) {
+    if (!j.is_object()) fail(place + ": expected an object");
+    for (auto it = j.begin(); it != j.end(); ++it)
+        if (std::find(keys.begin(), keys.end(), it.key()) == keys.end())
+            fail(str(place, ": unknown key \"", it.key(), "\""));
+}
+
+const Json* optional(const Json& j, const char* key) {
+    auto it = j.find(key);
+    return it == j.end() || it->is_null() ? nullptr : &*it;
+}
+
+const Json& required(const Json& j, const char* key, const std::string& place) {
+    const Json* v = optional(j, key);
+    if (!v) fail(str(place, ": \"", key, "\" is missing"));
+    return *v;
+}
+
+float number(const Json& j, const std::string& place) {
+    if (!j.is_number()) fail(place + ": expected a number");
+    float v = j.get<float>();
+    if (!std::isfinite(v)) fail(place + ": the number is not finite");
+    return v;
+}
+
+float number(const Json& j, const char* key, float fallback, const std::string& place) {
+    const Json* v = optional(j, key);
+    return v ? number(*v, str(place, ", \"", key, "\"")) : fallback;
+}
+
+std::string text(const Json& j, const std::string& place) {
+    if (!j.is_string()) fail(place + ": expected a string");
+    return j.get<std::string>();
+}
+
+std::string text(const Json& j, const char* key, const std::string& place) {
+    return text(required(j, key, place), str(place, ", \"", key, "\""));
+}
+
+bool flag(const Json& j, const char* key, bool fallback, const std::string& place) {
+    const Json* v = optional(j, key);
+    if (!v) return fallback;
+    if (!v->is_boolean()) fail(str(place, ", \"", key, "\": expected true or false"));
+    return v->get<bool>();
+}
+
+const Json& array(const Json& j, const char* key, const std::string& place) {
+    static const Json empty = Json::array();
+    const Json* v = optional(j, key);
+    if (!v) return empty;
+    if (!v->is_array()) fail(str(place, ", \"", key, "\": expected an array"));
+    return *v;
+}
+
+Vec3 vec3(const Json& j, const std::string& place) {
+    if (!j.is_array() || j.size() != 3) fail(place + ": expected 3 numbers");
+    return {number(j[0], place), number(j[1], place), number(j[2], place)};
+}
+
+Vec2 vec2(const Json& j, const std::string& place) {
+    if (!j.is_array() || j.size() != 2) fail(place + ": expected 2 numbers");
+    return {number(j[0], place), number(j[1], place)};
+}
+
+// Euler degrees as three numbers, or a quaternion as x, y, z, w.
+Quat rotation(const Json& j, const std::string& place) {
+    if (j.is_array() && j.size() == 4) {
+        Quat q(number(j[3], place), number(j[0], place), number(j[1], place), number(j[2], place));
+        if (glm::length(q) < 1e-6f) fail(place + ": a zero quaternion");
+        return glm::normalize(q);
+    }
+    return fromEuler(vec3(j, place));
+}
+
+template <class V, class F>
+Keys<V> keys(const Json& j, const std::string& place, float length, F&& value) {
+    onlyKeys(j, {"times", "values"}, place);
+    const Json& times = required(j, "times", place);
+    const Json& values = required(j, "values", place);
+    if (!times.is_array() || !values.is_array() || times.size() != values.size() || times.empty())
+        fail(place + ": \"times\" and \"values\" must be arrays of one length, not empty");
+    Keys<V> k;
+    for (size_t i = 0; i < times.size(); ++i) {
+        std::string at = str(place, " key ", i);
+        float t = number(times[i], at);
+        if (t < 0 || t > length + 1e-4f) fail(at + ": time outside the clip");
+        if (!k.times.empty() && t < k.times.back()) fail(at + ": times must rise");
+        k.times.push_back(t);
+        k.values.push_back(value(values[i], at));
+    }
+    return k;
+}
+
+Arg argument(const Json& j, const std::string& place) {
+    if (j.is_null()) return {};
+    if (j.is_boolean()) return j.get<bool>();
+    if (j.is_number_integer()) return j.get<int>();
+    if (j.is_number()) return number(j, place);
+    if (j.is_string()) return j.get<std::string>();
+    fail(place + ": an event argument is a number, a string or true/false");
+}
+
+std::shared_ptr<AnimationClip> readClip(const Json& j, const std::string& place0) {
+    auto clip = std::make_shared<AnimationClip>();
+    onlyKeys(j, {"name", "length", "loop", "tracks", "root", "events"}, place0);
+    clip->name = text(j, "name", place0);
+    std::string place = str("clip \"", clip->name, "\"");
+    clip->length = number(j, "length", 1, place);
+    if (!(clip->length > 0)) fail(place + ": the length must be above 0");
+    clip->loop = flag(j, "loop", true, place);
+    auto rot = [](const Json& v, const std::string& p) { return rotation(v, p); };
+    auto pos = [](const Json& v, const std::string& p) { return vec3(v, p); };
+    for (const Json& t : array(j, "tracks", place)) {
+        BoneTrack track;
+        onlyKeys(t, {"bone", "rotation", "position"}, place + ", a track");
+        track.bone = text(t, "bone", place + ", a track");
+        std::string at = str(place, ", track \"", track.bone, "\"");
+        if (clip->track(track.bone)) fail(at + ": the bone has two tracks");
+        if (const Json* r = optional(t, "rotation")) track.rotation = keys<Quat>(*r, at, clip->length, rot);
+        if (const Json* p = optional(t, "position")) track.position = keys<Vec3>(*p, at, clip->length, pos);
+        clip->tracks.push_back(std::move(track));
+    }
+    if (const Json* root = optional(j, "root")) {
+        onlyKeys(*root, {"position", "rotation"}, place + ", root");
+        if (const Json* p = optional(*root, "position"))
+            clip->rootPosition = keys<Vec3>(*p, place + ", root", clip->length, pos);
+        if (const Json* r = optional(*root, "rotation"))
+            clip->rootRotation = keys<Quat>(*r, place + ", root", clip->length, rot);
+    }
+    for (const Json& e : array(j, "events", place)) {
+        std::string at = place + ", an event";
+        onlyKeys(e, {"time", "function", "argument"}, at);
+        AnimationEvent ev;
+        ev.time = number(required(e, "time", at), at);
+        if (ev.time < 0 || ev.time > clip->length) fail(at + ": time outside the clip");
+        ev.function = text(e, "function", at);
+        if (const Json* a = optional(e, "argument")) ev.argument = argument(*a, at);
+        clip->events.push_back(std::move(ev));
+    }
+    std::stable_sort(clip->events.begin(), clip->events.end(),
+                     [](const AnimationEvent& a, const AnimationEvent& b) { return a.time < b.time; });
+    return clip;
+}
+
+std::shared_ptr<ClipSet> readClipSet(const Json& doc) {
+    auto set = std::make_shared<ClipSet>();
+    onlyKeys(doc, {"clips"}, "the file");
+    for (const Json& c : array(doc, "clips", "the file")) {
+        auto clip = readClip(c, "a clip");
+        if (set->find(clip->name)) fail(str("clip \"", clip->name, "\" appears twice"));
+        set->clips.push_back(std::move(clip));
+    }
+    if (set->clips.empty()) fail("the file has no clips");
+    return set;
+}
+
+std::shared_ptr<Skeleton> readSkeleton(const Json& doc) {
+    auto s = std::make_shared<Skeleton>();
+    onlyKeys(doc, {"bones"}, "the file");
+    for (const Json& b : array(doc, "bones", "the file")) {
+        Skeleton::Bone bone;
+        onlyKeys(b, {"name", "parent", "human", "position", "rotation"}, "a bone");
+        bone.name = text(b, "name", "a bone");
+        std::string place = str("bone \"", bone.name, "\"");
+        if (const Json* p = optional(b, "parent")) {
+            std::string parent = text(*p, place + ", \"parent\"");
+            bone.parent = s->find(parent);
+            if (bone.parent < 0) fail(str(place, ": parent \"", parent, "\" is not listed before it"));
+        }
+        if (const Json* h = optional(b, "human")) {
+            HumanBone hb;
+            std::string name = text(*h, place + ", \"human\"");
+            if (!humanBoneFromName(name, hb)) fail(str(place, ": \"", name, "\" is no humanoid bone"));
+            if (s->human[size_t(hb)] >= 0) fail(str(place, ": humanoid bone ", name, " is taken twice"));
+            s->human[size_t(hb)] = int(s->bones.size());
+        }
+        if (const Json* p = optional(b, "position")) bone.restPosition = vec3(*p, place);
+        if (const Json* r = optional(b, "rotation")) bone.restRotation = rotation(*r, place);
+        s->bones.push_back(std::move(bone));
+    }
+    if (std::string e = s->check(); !e.empty()) fail(e);
+    return s;
+}
+
+// Behaviour fields from a JSON object, through the behaviour type's description.
+class FieldReader : public FieldVisitor {
+public:
+    FieldReader(const Json& value, std::string place) : value(value), place(std::move(place)) {}
+    void visit(bool& v) override {
+        if (!value.is_boolean()) fail(place + ": expected true or false");
+        v = value.get<bool>();
+    }
+    void visit(int& v) override {
+        if (!value.is_number_integer()) fail(place + ": expected a whole number");
+        v = value.get<int>();
+    }
+    void visit(float& v) override { v = number(value, place); }
+    void visit(std::string& v) override { v = text(value, place); }
+    void visit(Vec2& v) override { v = vec2(value, place); }
+    void visit(Vec3& v) override { v = vec3(value, place); }
+    void visit(Vec4&) override { unsupported(); }
+    void visit(Quat& v) override { v = rotation(value, place); }
+    void visit(Color&) override { unsupported(); }
+    void visitEnum(int&, const EnumInfo&) override { unsupported(); }
+    void visitRef(RefBase&, const RefTarget&) override { unsupported(); }
+    void visitAsset(AssetRefBase&) override { unsupported(); }
+    void visitList(ListAccess&) override { unsupported(); }
+    void visitRecord(void*, const RecordInfo&) override { unsupported(); }
+
+private:
+    [[noreturn]] void unsupported() { fail(place + ": a behaviour field of this kind cannot be set from a controller"); }
+    const Json& value;
+    std::string place;
+};
+
+class ControllerReader {
+public:
+    ControllerReader(AssetStore& store, AnimatorController& c) : store(store), c(c) {}
+
+    void read(const Json& doc) {
+        onlyKeys(doc, {"clips", "parameters", "layers"}, "the file");
+        std::string clipsPath = text(doc, "clips", "the file");
+        std::string error;
+        c.clips = store.get<ClipSet>(clipsPath, &error);
+        if (!c.clips) fail("its clips: " + error);
+        for (const Json& p : array(doc, "parameters", "the file")) parameter(p);
+        for (const Json& l : array(doc, "layers", "the file")) layer(l);
+        if (c.layers.empty()) fail("the controller has no layers");
+    }
+
+private:
+    void parameter(const Json& p) {
+        onlyKeys(p, {"name", "type", "default"}, "a parameter");
+        ParameterDef d;
+        d.name = text(p, "name", "a parameter");
+        std::string place = str("parameter \"", d.name, "\"");
+        d.hash = animatorHash(d.name);
+        if (c.findParameter(d.hash) >= 0) fail(place + ": the name appears twice");
+        std::string type = text(p, "type", place);
+        if (type == "float") d.type = ParameterType::Float;
+        else if (type == "int") d.type = ParameterType::Int;
+        else if (type == "bool") d.type = ParameterType::Bool;
+        else if (type == "trigger") d.type = ParameterType::Trigger;
+        else fail(str(place, ": unknown type \"", type, "\" (float, int, bool or trigger)"));
+        if (const Json* v = optional(p, "default")) {
+            if (v->is_boolean()) d.defaultValue = v->get<bool>() ? 1.0f : 0.0f;
+            else d.defaultValue = number(*v, place + ", \"default\"");
+            if (d.type == ParameterType::Int) d.defaultValue = std::round(d.defaultValue);
+            if (d.type == ParameterType::Bool || d.type == ParameterType::Trigger)
+                d.defaultValue = d.defaultValue != 0 ? 1.0f : 0.0f;
+        }
+        c.parameters.push_back(std::move(d));
+    }
+
+    int parameterRef(const Json& j, const char* key, const std::string& place,
+                     bool floatOnly) {
+        std::string name = text(j, key, place);
+        int i = c.findParameter(animatorHash(name));
+        if (i < 0) fail(str(place, ": unknown parameter \"", name, "\""));
+        if (floatOnly && c.parameters[size_t(i)].type != ParameterType::Float)
+            fail(str(place, ": parameter \"", name, "\" is not a float"));
+        return i;
+    }
+
+    const AnimationClip* clipRef(const Json& j, const std::string& place) {
+        std::string name = text(j, "clip", place);
+        const AnimationClip* clip = c.clips->find(name);
+        if (!clip) fail(str(place, ": unknown clip \"", name, "\""));
+        return clip;
+    }
+
+    void blend(const Json& b, Motion& m, bool twoD, const std::string& place0) {
+        std::string place = place0 + (twoD ? ", blend2d" : ", blend1d");
+        m.kind = twoD ? Motion::Kind::Blend2D : Motion::Kind::Blend1D;
+        if (twoD) {
+            onlyKeys(b, {"x", "y", "children"}, place);
+            m.parameterX = parameterRef(b, "x", place, true);
+            m.parameterY = parameterRef(b, "y", place, true);
+        } else {
+            onlyKeys(b, {"parameter", "children"}, place);
+            m.parameterX = parameterRef(b, "parameter", place, true);
+        }
+        for (const Json& ch : array(b, "children", place)) {
+            onlyKeys(ch, {"clip", "position", "threshold", "speed"}, place + ", a child");
+            Motion::Child child;
+            child.clip = clipRef(ch, place + ", a child");
+            if (twoD) child.position = vec2(required(ch, "position", place), place + ", a child's position");
+            else child.position.x = number(required(ch, "threshold", place), place + ", a child's threshold");
+            child.speed = number(ch, "speed", 1, place);
+            m.children.push_back(child);
+        }
+        if (m.children.empty()) fail(place + ": a blend needs at least one clip");
+        if (!twoD)
+            std::stable_sort(m.children.begin(), m.children.end(),
+                             [](auto& a, auto& b) { return a.position.x < b.position.x; });
+    }
+
+    void behaviour(const Json& b, StateDef& s, const std::string& place0) {
+        std::string place = place0 + ", a behaviour";
+        onlyKeys(b, {"type", "fields"}, place);
+        std::string type = text(b, "type", place);
+        const auto* t = store.world().record<StateBehaviourTypes>().find(type);
+        if (!t) fail(str(place0, ": unknown behaviour type \"", type, "\""));
+        std::shared_ptr<StateBehaviour> proto = t->create();
+        if (const Json* fields = optional(b, "fields")) {
+            if (!fields->is_object()) fail(place + ": \"fields\" must be an object");
+            for (auto it = fields->begin(); it != fields->end(); ++it) {
+                const FieldInfo* f = nullptr;
+                for (const auto& fi : t->fields->fields)
+                    if (fi.name == it.key()) f = &fi;
+                if (!f) fail(str(place0, ": behaviour ", type, " has no field \"", it.key(), "\""));
+                FieldReader reader(*it, str(place0, ": behaviour ", type, ", field \"", it.key(), "\""));
+                f->visit(t->fieldsOf(*proto), reader);
+            }
+        }
+        s.behaviours.emplace_back(t, std::move(proto));
+    }
+
+    void state(const Json& j, LayerDef& layer, const std::string& layerPlace) {
+        StateDef s;
+        s.name = text(j, "name", layerPlace + ", a state");
+        std::string place = str(layerPlace, ", state \"", s.name, "\"");
+        onlyKeys(j, {"name", "clip", "blend1d", "blend2d", "speed", "speedParameter", "behaviours"}, place);
+        if (s.name == "AnyState") fail(place + ": the name is kept for transitions from any state");
+        s.hash = animatorHash(s.name);
+        if (layer.findState(s.hash) >= 0) fail(place + ": the name appears twice in the layer");
+        int motions = int(j.contains("clip")) + int(j.contains("blend1d")) + int(j.contains("blend2d"));
+        if (motions != 1) fail(place + ": give exactly one of \"clip\", \"blend1d\", \"blend2d\"");
+        if (j.contains("clip")) s.motion.children.push_back({clipRef(j, place), {0, 0}, 1});
+        else if (const Json* b = optional(j, "blend1d")) blend(*b, s.motion, false, place);
+        else blend(j["blend2d"], s.motion, true, place);
+        s.speed = number(j, "speed", 1, place);
+        if (j.contains("speedParameter")) s.speedParameter = parameterRef(j, "speedParameter", place, true);
+        for (const Json& b : array(j, "behaviours", place)) behaviour(b, s, place);
+        layer.states.push_back(std::move(s));
+    }
+
+    void condition(const Json& j, TransitionDef& t, const std::string& place) {
+        onlyKeys(j, {"parameter", "mode", "value"}, place + ", a condition");
+        Condition cond;
+        cond.parameter = parameterRef(j, "parameter", place, false);
+        ParameterType type = c.parameters[size_t(cond.parameter)].type;
+        std::string mode = text(j, "mode", place);
+        bool needsValue = true;
+        if (mode == "if") cond.mode = ConditionMode::If, needsValue = false;
+        else if (mode == "ifNot") cond.mode = ConditionMode::IfNot, needsValue = false;
+        else if (mode == "greater") cond.mode = ConditionMode::Greater;
+        else if (mode == "less") cond.mode = ConditionMode::Less;
+        else if (mode == "equals") cond.mode = ConditionMode::Equals;
+        else if (mode == "notEqual") cond.mode = ConditionMode::NotEqual;
+        else fail(str(place, ": unknown condition mode \"", mode, "\""));
+        bool boolish = type == ParameterType::Bool || type == ParameterType::Trigger;
+        if (boolish == needsValue)
+            fail(str(place, ": mode \"", mode, "\" does not suit parameter \"",
+                     c.parameters[size_t(cond.parameter)].name, "\""));
+        if (type == ParameterType::Trigger && cond.mode == ConditionMode::IfNot)
+            fail(place + ": a trigger can only be tested with \"if\"");
+        if (type == ParameterType::Float &&
+            (cond.mode == ConditionMode::Equals || cond.mode == ConditionMode::NotEqual))
+            fail(place + ": floats are compared with \"greater\" or \"less\"");
+        if (needsValue) cond.threshold = number(required(j, "value", place), place + ", \"value\"");
+        t.conditions.push_back(cond);
+    }
+
+    void transition(const Json& j, LayerDef& layer, size_t index, const std::string& layerPlace) {
+        std::string place = str(layerPlace, ", transition ", index);
+        onlyKeys(j, {"from", "to", "conditions", "exitTime", "duration", "offset"}, place);
+        TransitionDef t;
+        std::string from = text(j, "from", place);
+        const Json* toJ = optional(j, "to");
+        std::string to = toJ ? text(*toJ, place) : "";
+        place = str(place, " (", from, " -> ", to.empty() ? "nothing" : to, ")");
+        if (to.empty()) fail(place + ": a transition to nothing");
+        if (from != "AnyState") {
+            t.from = layer.findState(from);
+            if (t.from < 0) fail(str(place, ": unknown state \"", from, "\""));
+        }
+        t.to = layer.findState(to);
+        if (t.to < 0) fail(str(place, ": a transition to nothing (no state \"", to, "\")"));
+        if (const Json* e = optional(j, "exitTime")) {
+            t.hasExitTime = true;
+            t.exitTime = number(*e, place + ", \"exitTime\"");
+            if (t.exitTime < 0) fail(place + ": the exit time is below 0");
+        }
+        t.duration = number(j, "duration", 0.1f, place);
+        t.offset = number(j, "offset", 0, place);
+        if (t.duration < 0) fail(place + ": the duration is below 0");
+        for (const Json& cj : array(j, "conditions", place)) condition(cj, t, place);
+        if (!t.hasExitTime && t.conditions.empty())
+            fail(place + ": without conditions or an exit time it would fire every frame");
+        layer.transitions.push_back(std::move(t));
+    }
+
+    void layer(const Json& j) {
+        LayerDef l;
+        l.name = text(j, "name", "a layer");
+        std::string place = str("layer \"", l.name, "\"");
+        onlyKeys(j, {"name", "weight", "blending", "mask", "ikPass", "defaultState", "states", "transitions"}, place);
+        l.weight = number(j, "weight", c.layers.empty() ? 1.0f : 0.0f, place);
+        if (const Json* b = optional(j, "blending")) {
+            std::string mode = text(*b, place);
+            if (mode == "override") l.blending = LayerBlending::Override;
+            else if (mode == "additive") l.blending = LayerBlending::Additive;
+            else fail(str(place, ": unknown blending \"", mode, "\" (override or additive)"));
+        }
+        for (const Json& m : array(j, "mask", place)) l.mask.push_back(text(m, place + ", mask"));
+        l.ikPass = flag(j, "ikPass", false, place);
+        for (const Json& s : array(j, "states", place)) state(s, l, place);
+        if (l.states.empty()) fail(place + ": the layer has no states");
+        if (const Json* d = optional(j, "defaultState")) {
+            std::string name = text(*d, place);
+            l.defaultState = l.findState(name);
+            if (l.defaultState < 0) fail(str(place, ": default state \"", name, "\" is not one of its states"));
+        }
+        const Json& ts = array(j, "transitions", place);
+        // Transitions from any state are tried first, as they can interrupt everything.
+        for (int pass = 0; pass < 2; ++pass)
+            for (size_t i = 0; i < ts.size(); ++i) {
+                bool any = ts[i].is_object() && ts[i].value("from", "") == "AnyState";
+                if (any == (pass == 0)) transition(ts[i], l, i, place);
+            }
+        c.layers.push_back(std::move(l));
+    }
+
+    AssetStore& store;
+    AnimatorController& c;
+};
+
+template <class T, class F>
+AssetStore::Loaded readFile(const AssetPath& path, F&& make) {
+    AssetStore::Loaded out;
+    std::string textBuf;
+    if (!readTextFile(path.file, textBuf, out.error)) return out;
+    Json doc = Json::parse(textBuf, nullptr, false);
+    if (doc.is_discarded()) {
+        out.error = "not valid JSON";
+        return out;
+    }
+    try {
+        out.asset = make(doc);
+    } catch (const Failure& f) {
+        out.error = f.text;
+    }
+    return out;
+}
+
+}  // namespace
+
+void registerAnimAssets(AssetStore& store) {
+    store.registerLoader(Skeleton::assetKind(), [](AssetStore&, const AssetPath& path) {
+        return readFile<Skeleton>(path, [](const Json& doc) { return readSkeleton(doc); });
+    });
+    store.registerLoader(ClipSet::assetKind(), [](AssetStore&, const AssetPath& path) {
+        return readFile<ClipSet>(path, [](const Json& doc) { return readClipSet(doc); });
+    });
+    store.registerLoader(AnimatorController::assetKind(), [](AssetStore& s, const AssetPath& path) {
+        return readFile<AnimatorController>(path, [&](const Json& doc) {
+            auto c = std::make_shared<AnimatorController>();
+            c->name = std::filesystem::path(path.relative).stem().string();
+            ControllerReader(s, *c).read(doc);
+            return c;
+        });
+    });
+}
+
+}  // namespace iw
