@@ -112,7 +112,8 @@ struct Theme {
 class Music : public ::testing::TestWithParam<Theme> {};
 
 TEST_P(Music, CarriesATuneThatMovesBetweenNotes) {
-    auto s = generateClip(GetParam().name)->floatSamples();
+    auto clip = generateClip(GetParam().name);
+    auto s = clip->floatSamples();
     size_t beat = size_t(kSynthRate * 60 / GetParam().bpm);
     // The strongest pitch of the lead's range (G4 to C6) in each beat: a drone keeps one.
     std::set<int> strongest;
@@ -130,7 +131,8 @@ TEST_P(Music, CarriesATuneThatMovesBetweenNotes) {
 }
 
 TEST_P(Music, BeatsOnItsTempo) {
-    auto s = generateClip(GetParam().name)->floatSamples();
+    auto clip = generateClip(GetParam().name);
+    auto s = clip->floatSamples();
     size_t beat = size_t(kSynthRate * 60 / GetParam().bpm), slice = beat / 8;
     // Just after each beat the drums and notes strike; just before it they have died away.
     double onBeat = 0, beforeBeat = 0;
