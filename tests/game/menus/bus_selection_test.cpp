@@ -7,8 +7,6 @@
 #include "game/session/preferences.h"
 #include "tests/game/menus/menu_fixture.h"
 
-#include <sqlite3.h>
-
 namespace iw {
 namespace {
 
@@ -136,14 +134,7 @@ TEST_F(Shop, ARefusedPurchaseChargesNothing) {
     giveCoins(150);
     auto& shop = build();
     shop.RightFun();
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(settings->file().c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db,
-                           "CREATE TRIGGER refuse BEFORE INSERT ON settings"
-                           " WHEN NEW.key = 'Vehicle2' BEGIN SELECT RAISE(ABORT, 'full'); END;",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    sqlite3_close(db);
+    refuseWritesOf("Vehicle2");
     shop.BuyButton();
     StoredSettings reopened(world.log(), folder);
     EXPECT_EQ(reopened.getInt("Vehicle2", 0), 0);

@@ -4,8 +4,6 @@
 #include "game/session/preferences.h"
 #include "tests/game/menus/menu_fixture.h"
 
-#include <sqlite3.h>
-
 namespace iw {
 namespace {
 
@@ -189,14 +187,7 @@ TEST_F(Reward, ARewardDayWithoutCoinsPaysNothingAndSaysSo) {
 TEST_F(Reward, ARefusedCollectionChangesNothingOnDisk) {
     collectedAt(2026, 3, 9, 9, 0, 0, 3);
     auto& reward = build();
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(settings->file().c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db,
-                           "CREATE TRIGGER refuse BEFORE INSERT ON settings"
-                           " WHEN NEW.key = 'continuesDaysPlaying' BEGIN SELECT RAISE(ABORT, 'full'); END;",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    sqlite3_close(db);
+    refuseWritesOf("continuesDaysPlaying");
     reward.GetReward();
     StoredSettings reopened(world.log(), folder);
     EXPECT_EQ(reopened.getInt("coins", 0), 0);

@@ -3,26 +3,15 @@
 // load scenes, the game's scene list.
 #pragma once
 
-#include "app/wiring.h"
-#include "engine/audio/audio.h"
-#include "engine/audio/audio_types.h"
-#include "engine/physics/physics_world.h"
-#include "engine/render/display.h"
-#include "engine/render/render_settings.h"
-#include "engine/services/minimap.h"
-#include "engine/services/tween.h"
-#include "engine/ui/ui_system.h"
-#include "engine/render/render_types.h"
-#include "engine/scene/asset_store.h"
 #include "engine/input/input.h"
-#include "engine/scene/scene_manager.h"
 #include "engine/services/adverts.h"
 #include "engine/services/clock.h"
 #include "engine/services/random.h"
 #include "engine/services/web_address.h"
+#include "tests/support/game_scenes.h"
 #include "tests/support/game_world.h"
 
-#include <cstdlib>
+#include <sqlite3.h>
 
 namespace iw::test {
 
@@ -37,30 +26,19 @@ protected:
         web = &world.addService(std::make_unique<WebAddress>(WebAddress::Mode::Log));
     }
 
-    // The game's scenes by index and name, loaded from the assets folder.
-    SceneManager& withScenes() {
-        const char* assets = std::getenv("IW_ASSETS");
-        EXPECT_NE(assets, nullptr) << "run through ctest, which sets IW_ASSETS";
-        registerAllTypes(world.types());
-        EXPECT_EQ(addSceneServices(world, assets ? assets : "assets"), "");
-        registerRenderAssets(*world.service<AssetStore>());
-        registerAudioAssets(*world.service<AssetStore>());
-        // What the scenes' components reach for.
-        world.addService(std::make_unique<Audio>());
-        world.addService(std::make_unique<PhysicsWorld>());
-        world.addService(std::make_unique<RenderSettings>());
-        world.addService(std::make_unique<Minimap>());
-        world.addService(std::make_unique<Tween>());
-        world.addService(std::make_unique<Display>());
-        world.addService(std::make_unique<UISystem>());
-        return *world.service<SceneManager>();
+    SceneManager& withScenes() { return addGameScenes(world); }
+
+    // From now on the settings file refuses to store `key`, as a full disk would.
+    void refuseWritesOf(const std::string& key) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(settings->file().c_str(), &db), SQLITE_OK);
+        std::string sql = "CREATE TRIGGER refuse BEFORE INSERT ON settings WHEN NEW.key = '" + key +
+                          "' BEGIN SELECT RAISE(ABORT, 'full'); END;";
+        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
     }
 
-    bool logged(const std::string& line) {
-        for (const auto& l : world.log().lines())
-            if (l.text == line) return true;
-        return false;
-    }
+    bool logged(const std::string& line) { return countLogged(line) > 0; }
     int countLogged(const std::string& line) {
         int n = 0;
         for (const auto& l : world.log().lines()) n += l.text == line;

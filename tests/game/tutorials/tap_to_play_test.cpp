@@ -1,13 +1,8 @@
 #include "game/tutorials/tap_to_play.h"
 
-#include "app/wiring.h"
-#include "engine/audio/audio.h"
-#include "engine/audio/audio_types.h"
 #include "engine/input/input.h"
 #include "engine/input/scripted_input.h"
-#include "engine/render/render_types.h"
-#include "engine/scene/asset_store.h"
-#include "engine/scene/scene_manager.h"
+#include "tests/support/game_scenes.h"
 #include "tests/support/game_world.h"
 
 namespace iw {
@@ -16,15 +11,8 @@ namespace {
 class Title : public test::GameWorld {
 protected:
     Title() {
-        const char* assets = std::getenv("IW_ASSETS");
-        EXPECT_NE(assets, nullptr) << "run through ctest, which sets IW_ASSETS";
-        registerAllTypes(world.types());
-        EXPECT_EQ(addSceneServices(world, assets ? assets : "assets"), "");
-        registerRenderAssets(*world.service<AssetStore>());
-        registerAudioAssets(*world.service<AssetStore>());
-        world.addService(std::make_unique<Audio>());
+        scenes = &test::addGameScenes(world);
         input = &world.addService(std::make_unique<Input>());
-        scenes = world.service<SceneManager>();
     }
     Input* input = nullptr;
     SceneManager* scenes = nullptr;
