@@ -41,6 +41,7 @@ void Scene::reparent(SceneObject& obj, SceneObject* newParent) {
     std::erase(from, &obj);
     obj.parentObj = newParent;
     (newParent ? newParent->kids : rootList).push_back(&obj);
+    obj.transform().invalidate();
 }
 
 namespace {

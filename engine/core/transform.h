@@ -1,5 +1,7 @@
 // The pose of a scene object: local position, rotation and scale relative to its parent, and
-// the world pose derived from them. Every object has exactly one, created with it.
+// the world pose derived from them. Every object has exactly one, created with it. The world
+// pose is cached: a change marks the transform and its subtree stale, and the next read
+// recomputes only the stale links between it and its nearest fresh ancestor.
 #pragma once
 
 #include "engine/core/component.h"
@@ -17,11 +19,11 @@ public:
     Vec3 localPosition() const { return localPos; }
     Quat localRotation() const { return localRot; }
     Vec3 localScale() const { return localScl; }
-    void setLocalPosition(Vec3 p) { localPos = p; }
-    void setLocalRotation(Quat q) { localRot = glm::normalize(q); }
-    void setLocalScale(Vec3 s) { localScl = s; }
+    void setLocalPosition(Vec3 p);
+    void setLocalRotation(Quat q) { assignLocalRotation(glm::normalize(q)); }
+    void setLocalScale(Vec3 s);
     Vec3 localEulerAngles() const { return toEuler(localRot); }
-    void setLocalEulerAngles(Vec3 degrees) { localRot = fromEuler(degrees); }
+    void setLocalEulerAngles(Vec3 degrees) { assignLocalRotation(fromEuler(degrees)); }
 
     Vec3 position() const;
     Quat rotation() const;
@@ -58,10 +60,32 @@ public:
     size_t childCount() const;
     Transform& child(size_t i) const;
 
+    // Changes whenever the world pose or scale of this transform changes: through its own
+    // local pose, an ancestor's, or a new parent. Compare it with a value kept from an
+    // earlier read to learn whether the transform moved since; it never returns 0.
+    uint64_t poseVersion() const;
+
 private:
+    friend class Scene;
+
+    void assignLocalRotation(Quat q);
+    // Marks this transform and its subtree stale; a stale subtree stays stale below.
+    void invalidate();
+    const Transform& fresh() const;
+
     Vec3 localPos{0};
     Quat localRot = identity();
     Vec3 localScl{1};
+
+    // The cached world pose, valid while `stale` is false; the inverse is made on demand.
+    mutable Mat4 worldMatrix{1};
+    mutable Mat4 inverseWorld{1};
+    mutable Vec3 worldPos{0};
+    mutable Quat worldRot = identity();
+    mutable Vec3 worldScale{1};
+    mutable bool stale = true;
+    mutable bool inverseStale = true;
+    uint64_t version = 1;
 };
 
 }  // namespace iw

@@ -153,7 +153,8 @@ int runWindowed(World& world, const WindowOptions& options) {
             world.log().error(str("No screenshot: the game stopped before frame ", options.screenshotFrame));
             status = 1;
         }
-        if (options.timings) world.log().info(stats.summary());
+        if (options.timings)
+            world.log().info(str(stats.summary(), "; ", services.renderer->lastDrawCalls(), " draw calls in the last frame"));
     }
     return status;
 }

@@ -14,6 +14,39 @@ void sortOpaque(std::vector<DrawItem>& items) {
     });
 }
 
+bool sameBatch(const DrawItem& a, const DrawItem& b) {
+    return a.kind == DrawKind::Mesh && b.kind == DrawKind::Mesh && a.mesh == b.mesh &&
+           a.material == b.material && a.mirrored == b.mirrored;
+}
+
+// Each item's rank is the position of its batch's nearest item: sorting by (batch, position)
+// finds it, and sorting by (rank, position) puts the batches in place.
+void groupOpaque(std::vector<DrawItem>& items, std::vector<DrawItem>& scratch) {
+    for (size_t i = 0; i < items.size(); ++i) items[i].position = int32_t(i);
+    scratch.assign(items.begin(), items.end());
+    auto byBatch = [](const DrawItem& a, const DrawItem& b) {
+        if (a.mesh != b.mesh) return std::less<const void*>()(a.mesh, b.mesh);
+        if (a.material != b.material) return std::less<const Material*>()(a.material, b.material);
+        if (a.mirrored != b.mirrored) return a.mirrored < b.mirrored;
+        return a.position < b.position;
+    };
+    std::sort(scratch.begin(), scratch.end(), byBatch);
+    for (size_t i = 0; i < scratch.size();) {
+        size_t end = batchEnd(scratch, i);
+        for (size_t j = i; j < end; ++j) items[size_t(scratch[j].position)].rank = scratch[i].position;
+        i = end;
+    }
+    std::sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
+        return a.rank != b.rank ? a.rank < b.rank : a.position < b.position;
+    });
+}
+
+size_t batchEnd(const std::vector<DrawItem>& items, size_t first) {
+    size_t end = first + 1;
+    while (end < items.size() && sameBatch(items[first], items[end])) ++end;
+    return end;
+}
+
 void sortTransparent(std::vector<DrawItem>& items) {
     std::sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
         if (a.sortingOrder != b.sortingOrder) return a.sortingOrder < b.sortingOrder;

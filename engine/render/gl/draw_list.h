@@ -2,7 +2,9 @@
 // test skips the hidden pixels; transparent things go by sorting order and then back to
 // front, so nearer glass blends over farther glass. Cameras draw in increasing depth. Every
 // order is total (ties fall back to the order of gathering), so a frame looks the same each
-// time, and sorting allocates nothing.
+// time, and sorting allocates nothing. Meshes that share a mesh and a material are drawn
+// together by one instanced call: opaque ones regrouped, transparent ones only where they are
+// neighbours in the back-to-front order, which batching never changes.
 #pragma once
 
 #include <cstdint>
@@ -24,9 +26,21 @@ struct DrawItem {
     int sortingOrder = 0;
     uint32_t sequence = 0;             // order of gathering
     int32_t slot = -1;                 // an index into the drawing pass's own table
+    const void* mesh = nullptr;        // meshes: the mesh drawn, and whether its model matrix
+    bool mirrored = false;             // turns corners the other way (the face culled flips)
+    int32_t position = 0, rank = 0;    // groupOpaque's working
 };
 
+// Whether two mesh items can be drawn by one instanced call.
+bool sameBatch(const DrawItem& a, const DrawItem& b);
+
 void sortOpaque(std::vector<DrawItem>& items);
+// Regroups opaque items sorted front to back so that each batch (same mesh, material and
+// mirroring) is together: batches in the order of their nearest item, and each front to
+// back inside. `scratch` is kept by the caller for its memory.
+void groupOpaque(std::vector<DrawItem>& items, std::vector<DrawItem>& scratch);
+// The end of the run of items from `first` that sameBatch joins.
+size_t batchEnd(const std::vector<DrawItem>& items, size_t first);
 void sortTransparent(std::vector<DrawItem>& items);
 // Cameras in increasing depth; equal depths keep their order in `cameras`.
 void orderCameras(std::span<Camera* const> cameras, std::vector<Camera*>& out);

@@ -45,8 +45,6 @@ float maxScale(const Mat4& m) {
     return std::max({glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2]))});
 }
 
-Mat4 normalMatrixOf(const Mat4& model) { return Mat4(glm::transpose(glm::inverse(glm::mat3(model)))); }
-
 void setCull(CullMode mode, bool mirrored) {
     if (mode == CullMode::Off) {
         glDisable(GL_CULL_FACE);
@@ -105,20 +103,21 @@ std::string GlRenderer::start() {
         return why;
     }
     auto& s = surfaceProgram;
-    surfaceAt = {s.uniform("uViewProj"), s.uniform("uModel"), s.uniform("uNormalMatrix"),
-                 s.uniform("uTexTransform"), s.uniform("uTexture"), s.uniform("uColor"),
+    surfaceAt = {s.uniform("uViewProj"), s.uniform("uTexTransform"), s.uniform("uTexture"), s.uniform("uColor"),
                  s.uniform("uLit"), s.uniform("uAdditive"), s.uniform("uCameraPos"), s.uniform("uAmbient"),
-                 s.uniform("uLightCount"), s.uniform("uLightMask"), s.uniform("uLightPos"),
+                 s.uniform("uLightCount"), s.uniform("uLightPos"),
                  s.uniform("uLightDir"), s.uniform("uLightColor"), s.uniform("uFog"),
                  s.uniform("uFogColor")};
     auto& p = projectorProgram;
-    projectorAt = {p.uniform("uViewProj"), p.uniform("uModel"), p.uniform("uNormalMatrix"),
-                   p.uniform("uProjector"), p.uniform("uProjectorDir"), p.uniform("uTexture"),
+    projectorAt = {p.uniform("uViewProj"), p.uniform("uProjector"), p.uniform("uProjectorDir"), p.uniform("uTexture"),
                    p.uniform("uColor"), p.uniform("uTexTransform"), p.uniform("uAdditive")};
     defaultTransparent.blend = BlendMode::Transparent;
     opaque.reserve(1024);
     transparent.reserve(1024);
     meshDraws.reserve(1024);
+    scratch.reserve(1024);
+    opaqueBatches.reserve(256);
+    transparentBatches.reserve(256);
     cameras.reserve(8);
     lightOrder.reserve(64);
     setupAssetsRoot();
@@ -132,6 +131,7 @@ void GlRenderer::shutdown() {
     if (!started && !surfaceProgram.handle()) return;
     started = false;
     sceneTarget.release();
+    instances.release();
     surfaceProgram.release();
     projectorProgram.release();
     meshes.release();
@@ -152,6 +152,8 @@ void GlRenderer::draw() {
     if (!started) return;
     double begin = now();
     ++frameNumber;
+    drawCalls = 0;
+    instances.beginFrame();
     Vec2 screen = screenSize(world());
     GraphicsOptions graphics;
     if (const RenderSettings* rs = world().service<RenderSettings>()) {
@@ -189,6 +191,7 @@ void GlRenderer::draw() {
     glDisable(GL_SCISSOR_TEST);
     if (scaled) sceneTarget.present(int(screen.x), int(screen.y));
     ui.draw(world(), screen, textures, fonts);
+    drawCalls += ui.drawCalls();
     if (frameNumber % 60 == 0) meshes.evict(frameNumber);
     reportGlError();
     drawSeconds = now() - begin;
@@ -246,12 +249,16 @@ void GlRenderer::drawCamera(const Camera& camera, float scale) {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glDepthMask(GL_TRUE);
-    for (const DrawItem& item : opaque) drawMesh(item, false);
-    if (atmosphere.sea && layerIn(camera.cullingMask, kWaterLayer))
+    for (const MeshBatch& b : opaqueBatches) drawBatch(opaque, b, false);
+    if (atmosphere.sea && layerIn(camera.cullingMask, kWaterLayer)) {
         skyAndSea.drawSea(v, lighting, atmosphere, float(world().time().time));
+        ++drawCalls;
+    }
     drawProjections(v);
-    if (camera.clearFlags == ClearFlags::Skybox)
+    if (camera.clearFlags == ClearFlags::Skybox) {
         skyAndSea.drawSky(v, lighting, atmosphere);
+        ++drawCalls;
+    }
     drawTransparent(v);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
@@ -338,6 +345,8 @@ void GlRenderer::gatherItems(const FrameView& v) {
         if (!m) m = &defaultMaterial;
         DrawItem item{DrawKind::Mesh, r, m, depthOf(d.centre), r->sortingOrder, sequence++,
                       int32_t(meshDraws.size())};
+        item.mesh = mesh;
+        item.mirrored = glm::determinant(glm::mat3(d.model)) < 0;
         meshDraws.push_back(d);
         (m->blend == BlendMode::Opaque ? opaque : transparent).push_back(item);
     }
@@ -362,8 +371,29 @@ void GlRenderer::gatherItems(const FrameView& v) {
                                depthOf(ps->transform().position()), 0, sequence++});
     }
     sortOpaque(opaque);
+    groupOpaque(opaque, scratch);
     sortTransparent(transparent);
     effects.build(transparent, v, textures);
+    batchInstances(opaque, opaqueBatches);
+    batchInstances(transparent, transparentBatches);
+    instances.upload();
+}
+
+// One batch per run of items that sameBatch joins, their instances written in item order.
+void GlRenderer::batchInstances(const std::vector<DrawItem>& items, std::vector<MeshBatch>& out) {
+    out.clear();
+    for (size_t i = 0; i < items.size();) {
+        size_t end = batchEnd(items, i);
+        if (items[i].kind == DrawKind::Mesh) {
+            MeshBatch b{uint32_t(i), uint32_t(end - i), uint32_t(instances.size())};
+            for (size_t j = i; j < end; ++j) {
+                const MeshDraw& d = meshDraws[size_t(items[j].slot)];
+                instances.add(d.model, d.lightMask);
+            }
+            out.push_back(b);
+        }
+        i = end;
+    }
 }
 
 void GlRenderer::bindSurface(const FrameView& v) {
@@ -380,25 +410,24 @@ void GlRenderer::bindSurface(const FrameView& v) {
     setUniform(surfaceAt.fogColor, atmosphere.fogColor);
 }
 
-void GlRenderer::drawMesh(const DrawItem& item, bool transparentPass) {
+void GlRenderer::drawBatch(const std::vector<DrawItem>& items, const MeshBatch& b, bool transparentPass) {
+    const DrawItem& item = items[b.first];
     const MeshDraw& d = meshDraws[size_t(item.slot)];
     const MeshCache::Entry& gpu = meshes.get(*d.mesh, frameNumber);
     if (gpu.indexCount == 0) return;
     const Material& m = *item.material;
-    setUniform(surfaceAt.model, d.model);
-    setUniform(surfaceAt.normalMatrix, normalMatrixOf(d.model));
     setUniform(surfaceAt.texTransform, texTransformOf(m, Material::kMainTexture));
     setUniform(surfaceAt.color, m.color);
     setUniform(surfaceAt.lit, isUnlit(m) ? 0 : 1);
     setUniform(surfaceAt.additive, transparentPass && m.blend == BlendMode::Additive ? 1 : 0);
-    setUniform(surfaceAt.lightMask, d.lightMask);
-    setCull(m.cull, glm::determinant(glm::mat3(d.model)) < 0);
+    setCull(m.cull, item.mirrored);
     setBlend(transparentPass ? m.blend : BlendMode::Opaque);
     glDepthMask(transparentPass ? GL_FALSE : GL_TRUE);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, textures.get(m.mainTexture()));
-    glBindVertexArray(gpu.vao);
-    glDrawElements(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr);
+    instances.attach(gpu.vao, b.instance);
+    glDrawElementsInstanced(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(b.count));
+    ++drawCalls;
 }
 
 // Each projector draws the opaque meshes inside its frustum again, with its texture thrown
@@ -433,36 +462,53 @@ void GlRenderer::drawProjections(const FrameView& v) {
         setUniform(projectorAt.additive, additive ? 1 : 0);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, textures.get(m->texture(name)));
-        for (const DrawItem& item : opaque) {
-            const MeshDraw& d = meshDraws[size_t(item.slot)];
-            if (layerIn(p->ignoreLayers, d.layer) || !frustum.seesSphere(d.centre, d.radius)) continue;
-            const MeshCache::Entry& gpu = meshes.get(*d.mesh, frameNumber);
-            setUniform(projectorAt.model, d.model);
-            setUniform(projectorAt.normalMatrix, normalMatrixOf(d.model));
-            glBindVertexArray(gpu.vao);
-            glDrawElements(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr);
-        }
+        drawProjected(*p, frustum);
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
     glDepthFunc(GL_LESS);
     glDisable(GL_BLEND);
 }
 
+// The opaque batches again, each with the instances the projector reaches.
+void GlRenderer::drawProjected(const Projector& p, const FrameView& frustum) {
+    for (const MeshBatch& b : opaqueBatches) {
+        size_t first = instances.size();
+        for (uint32_t j = b.first; j < b.first + b.count; ++j) {
+            const MeshDraw& d = meshDraws[size_t(opaque[j].slot)];
+            if (layerIn(p.ignoreLayers, d.layer) || !frustum.seesSphere(d.centre, d.radius)) continue;
+            instances.add(d.model, 0);
+        }
+        size_t count = instances.size() - first;
+        if (count == 0) continue;
+        instances.upload();
+        const MeshCache::Entry& gpu = meshes.get(*meshDraws[size_t(opaque[b.first].slot)].mesh, frameNumber);
+        if (gpu.indexCount == 0) continue;
+        instances.attach(gpu.vao, first);
+        glDrawElementsInstanced(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(count));
+        ++drawCalls;
+    }
+}
+
 void GlRenderer::drawTransparent(const FrameView& v) {
     if (transparent.empty()) return;
     bool surfaceBound = false, effectsBound = false;
-    for (size_t i = 0; i < transparent.size(); ++i) {
+    size_t nextBatch = 0;
+    for (size_t i = 0; i < transparent.size();) {
         const DrawItem& item = transparent[i];
         if (item.kind == DrawKind::Mesh) {
             if (!surfaceBound) bindSurface(v);
             surfaceBound = true;
             effectsBound = false;
-            drawMesh(item, true);
+            const MeshBatch& b = transparentBatches[nextBatch++];
+            drawBatch(transparent, b, true);
+            i += b.count;
         } else {
             if (!effectsBound) effects.bind(v, fog, atmosphere.fogColor);
             effectsBound = true;
             surfaceBound = false;
             effects.draw(i);
+            ++drawCalls;
+            ++i;
         }
     }
 }

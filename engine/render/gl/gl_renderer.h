@@ -1,6 +1,6 @@
 // The OpenGL renderer: a world service that draws, at the end of every frame, exactly what the
 // render components hold. Cameras draw in depth order into their viewport rectangles: opaque
-// meshes front to back, the sea, texture projections, the sky where nothing else is, then
+// meshes front to back in batches drawn by instancing, the sea, texture projections, the sky where nothing else is, then
 // transparent meshes, sprites, lines and particles back to front; the UI goes on top of all.
 // Below a render scale of 1 the cameras draw into a smaller picture that is stretched over the
 // window before the UI, which is always drawn at the window's size.
@@ -12,6 +12,7 @@
 #include "engine/render/gl/effects_pass.h"
 #include "engine/render/gl/font_cache.h"
 #include "engine/render/gl/frame_view.h"
+#include "engine/render/gl/instance_stream.h"
 #include "engine/render/gl/mesh_cache.h"
 #include "engine/render/gl/scene_target.h"
 #include "engine/render/gl/shader_program.h"
@@ -29,6 +30,7 @@ namespace iw {
 class Camera;
 class Light;
 class Mesh;
+class Projector;
 
 class GlRenderer : public Service {
 public:
@@ -46,6 +48,8 @@ public:
 
     // Seconds the last draw() took to issue its commands (the GPU may still be working).
     double lastDrawSeconds() const { return drawSeconds; }
+    // The draw calls the last draw() issued.
+    int lastDrawCalls() const { return drawCalls; }
     // The back buffer's pixels, bottom row first, RGBA.
     void readPixels(int width, int height, std::vector<uint8_t>& rgba) const;
     // "OpenGL 4.5 (Core Profile) Mesa 22.3.6, llvmpipe (LLVM 15.0.6, 256 bits)".
@@ -53,12 +57,16 @@ public:
 
 private:
     struct SurfaceUniforms {
-        GLint viewProj, model, normalMatrix, texTransform, texture, color, lit, additive, cameraPos,
-            ambient, lightCount, lightMask, lightPos, lightDir, lightColor, fog, fogColor;
+        GLint viewProj, texTransform, texture, color, lit, additive, cameraPos, ambient,
+            lightCount, lightPos, lightDir, lightColor, fog, fogColor;
     };
     struct ProjectorUniforms {
-        GLint viewProj, model, normalMatrix, projector, projectorDir, texture, color,
-            texTransform, additive;
+        GLint viewProj, projector, projectorDir, texture, color, texTransform, additive;
+    };
+    // A run of items drawn by one instanced call, and where their instances start.
+    struct MeshBatch {
+        uint32_t first = 0, count = 0;
+        uint32_t instance = 0;
     };
     struct MeshDraw {
         const Mesh* mesh = nullptr;
@@ -76,8 +84,10 @@ private:
     void gatherItems(const FrameView& v);
     int lightMaskFor(int layer, Vec3 centre, float radius) const;
     void bindSurface(const FrameView& v);
-    void drawMesh(const DrawItem& item, bool transparent);
+    void batchInstances(const std::vector<DrawItem>& items, std::vector<MeshBatch>& out);
+    void drawBatch(const std::vector<DrawItem>& items, const MeshBatch& b, bool transparent);
     void drawProjections(const FrameView& v);
+    void drawProjected(const Projector& p, const FrameView& frustum);
     void drawTransparent(const FrameView& v);
     void setupAssetsRoot();
     void reportGlError();
@@ -88,6 +98,7 @@ private:
     bool reportedTarget = false;
     uint64_t frameNumber = 0;
     double drawSeconds = 0;
+    int drawCalls = 0;
 
     ShaderProgram surfaceProgram, projectorProgram;
     SurfaceUniforms surfaceAt{};
@@ -98,6 +109,7 @@ private:
     SkyAndSea skyAndSea;
     EffectsPass effects;
     SceneTarget sceneTarget;
+    InstanceStream instances;
     UiPass ui;
 
     Material defaultMaterial;
@@ -107,7 +119,8 @@ private:
     Lighting lighting;
     std::vector<Camera*> cameras;
     std::vector<const Light*> lightOrder;
-    std::vector<DrawItem> opaque, transparent;
+    std::vector<DrawItem> opaque, transparent, scratch;
+    std::vector<MeshBatch> opaqueBatches, transparentBatches;
     std::vector<MeshDraw> meshDraws;
 };
 

@@ -20,24 +20,31 @@ namespace iw::shaders {
     "}\n"                                                                    \
     "vec3 applyFog(vec3 c, float d) { return mix(uFogColor.rgb, c, fogFactor(d)); }\n"
 
+// Each instance's model matrix, normal matrix and light mask (InstanceStream's layout).
+#define IW_INSTANCE_GLSL                                                     \
+    "layout(location = 4) in mat4 aModel;\n"                                 \
+    "layout(location = 8) in mat3 aNormalMatrix;\n"                          \
+    "layout(location = 11) in float aLightMask;\n"
+
 const char* const surface =
     "uniform mat4 uViewProj;\n"
-    "uniform mat4 uModel;\n"
-    "uniform mat4 uNormalMatrix;\n"
     "uniform vec4 uTexTransform;\n"  // xy scale, zw offset
     "#ifdef VERTEX\n"
     "layout(location = 0) in vec3 aPosition;\n"
     "layout(location = 1) in vec3 aNormal;\n"
     "layout(location = 2) in vec4 aColor;\n"
     "layout(location = 3) in vec2 aUV;\n"
+    IW_INSTANCE_GLSL
     "out vec3 vWorld;\n"
     "out vec3 vNormal;\n"
     "out vec4 vColor;\n"
     "out vec2 vUV;\n"
+    "flat out int vLightMask;\n"
     "void main() {\n"
-    "    vec4 w = uModel * vec4(aPosition, 1.0);\n"
+    "    vec4 w = aModel * vec4(aPosition, 1.0);\n"
     "    vWorld = w.xyz;\n"
-    "    vNormal = mat3(uNormalMatrix) * aNormal;\n"
+    "    vNormal = aNormalMatrix * aNormal;\n"
+    "    vLightMask = int(aLightMask + 0.5);\n"
     "    vColor = aColor;\n"
     "    vUV = aUV * uTexTransform.xy + uTexTransform.zw;\n"
     "    gl_Position = uViewProj * w;\n"
@@ -51,7 +58,6 @@ const char* const surface =
     "uniform vec3 uCameraPos;\n"
     "uniform vec3 uAmbient;\n"
     "uniform int uLightCount;\n"
-    "uniform int uLightMask;\n"
     "uniform vec4 uLightPos[8];\n"    // xyz position, w type (0 directional, 1 point, 2 spot)
     "uniform vec4 uLightDir[8];\n"    // xyz the way it shines, w cosine of the cone's edge
     "uniform vec4 uLightColor[8];\n"  // rgb colour times intensity, w range
@@ -59,6 +65,7 @@ const char* const surface =
     "in vec3 vNormal;\n"
     "in vec4 vColor;\n"
     "in vec2 vUV;\n"
+    "flat in int vLightMask;\n"
     "out vec4 fragColor;\n"
     "vec3 lightAt(int i, vec3 n) {\n"
     "    vec4 p = uLightPos[i];\n"
@@ -88,7 +95,7 @@ const char* const surface =
     "        if (!gl_FrontFacing) n = -n;\n"
     "        vec3 light = uAmbient;\n"
     "        for (int i = 0; i < uLightCount; ++i)\n"
-    "            if (((uLightMask >> i) & 1) != 0) light += lightAt(i, n);\n"
+    "            if (((vLightMask >> i) & 1) != 0) light += lightAt(i, n);\n"
     "        c *= light;\n"
     "    }\n"
     "    float d = distance(vWorld, uCameraPos);\n"
@@ -233,19 +240,18 @@ const char* const effects =
 
 const char* const projector =
     "uniform mat4 uViewProj;\n"
-    "uniform mat4 uModel;\n"
-    "uniform mat4 uNormalMatrix;\n"
     "uniform mat4 uProjector;\n"
     "uniform vec3 uProjectorDir;\n"
     "#ifdef VERTEX\n"
     "layout(location = 0) in vec3 aPosition;\n"
     "layout(location = 1) in vec3 aNormal;\n"
+    IW_INSTANCE_GLSL
     "out vec4 vProj;\n"
     "out float vFacing;\n"
     "void main() {\n"
-    "    vec4 w = uModel * vec4(aPosition, 1.0);\n"
+    "    vec4 w = aModel * vec4(aPosition, 1.0);\n"
     "    vProj = uProjector * w;\n"
-    "    vFacing = dot(normalize(mat3(uNormalMatrix) * aNormal), -uProjectorDir);\n"
+    "    vFacing = dot(normalize(aNormalMatrix * aNormal), -uProjectorDir);\n"
     "    gl_Position = uViewProj * w;\n"
     "}\n"
     "#else\n"

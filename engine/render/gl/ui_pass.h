@@ -25,6 +25,8 @@ public:
     std::string start(GlDialect dialect);
     void release();
     void draw(World& world, Vec2 screen, TextureCache& textures, FontCache& fonts);
+    // The draw calls of the last draw().
+    int drawCalls() const { return int(runs.size()); }
 
 private:
     struct Run {

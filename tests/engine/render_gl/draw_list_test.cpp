@@ -52,6 +52,43 @@ TEST(DrawList, TransparentTiesKeepTheGatheringOrder) {
     EXPECT_EQ(sequences(items), (std::vector<uint32_t>{0, 1, 2}));
 }
 
+DrawItem meshItem(float depth, uint32_t sequence, int mesh, const Material* m, bool mirrored = false) {
+    static const char meshes[4] = {};
+    DrawItem d = item(depth, 0, sequence, m);
+    d.mesh = &meshes[mesh];
+    d.mirrored = mirrored;
+    return d;
+}
+
+TEST(DrawList, OpaqueBatchesComeInTheOrderOfTheirNearestItem) {
+    Material a, b;
+    // Mesh 0 with a: 0, 3; mesh 1 with a: 1, 4; mesh 0 with b: 2; mesh 0 with a mirrored: 5.
+    std::vector<DrawItem> items = {meshItem(9, 0, 0, &a), meshItem(2, 1, 1, &a), meshItem(5, 2, 0, &b),
+                                   meshItem(1, 3, 0, &a), meshItem(8, 4, 1, &a), meshItem(3, 5, 0, &a, true)};
+    std::vector<DrawItem> scratch;
+    sortOpaque(items);
+    groupOpaque(items, scratch);
+    EXPECT_EQ(sequences(items), (std::vector<uint32_t>{3, 0, 1, 4, 5, 2}));
+    std::vector<size_t> ends;
+    for (size_t i = 0; i < items.size(); i = batchEnd(items, i)) ends.push_back(batchEnd(items, i));
+    EXPECT_EQ(ends, (std::vector<size_t>{2, 4, 5, 6}));
+}
+
+// Transparent items batch only where the back-to-front order already puts them side by side.
+TEST(DrawList, TransparentMeshesBatchOnlyAsNeighbours) {
+    Material glass;
+    std::vector<DrawItem> items = {meshItem(30, 0, 0, &glass), meshItem(20, 1, 1, &glass),
+                                   meshItem(10, 2, 0, &glass), meshItem(5, 3, 0, &glass)};
+    DrawItem sprite = item(25, 0, 4, &glass);
+    sprite.kind = DrawKind::Sprite;
+    items.push_back(sprite);
+    sortTransparent(items);
+    EXPECT_EQ(sequences(items), (std::vector<uint32_t>{0, 4, 1, 2, 3}));
+    std::vector<size_t> ends;
+    for (size_t i = 0; i < items.size(); i = batchEnd(items, i)) ends.push_back(batchEnd(items, i));
+    EXPECT_EQ(ends, (std::vector<size_t>{1, 2, 3, 5}));
+}
+
 class CameraOrder : public test::TestWorld {};
 
 TEST_F(CameraOrder, CamerasDrawInIncreasingDepthAndTiesKeepTheirOrder) {
