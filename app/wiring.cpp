@@ -7,6 +7,8 @@
 #include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/input/scripted_input.h"
+#include "engine/nav/nav_mesh.h"
+#include "engine/nav/nav_types.h"
 #include "engine/physics/physics_types.h"
 #include "engine/physics/physics_world.h"
 #include "engine/render/display.h"
@@ -32,6 +34,7 @@ namespace iw {
 
 void registerAllTypes(TypeRegistry& types) {
     registerPhysicsTypes(types);
+    registerNavTypes(types);
     registerRenderTypes(types);
     registerAudioTypes(types);
     registerAnimTypes(types);
@@ -42,9 +45,13 @@ void registerAllTypes(TypeRegistry& types) {
 
 namespace {
 
+std::filesystem::path dataFolder(const Options& opt) {
+    if (!opt.dataDir.empty()) return opt.dataDir;
+    return StoredSettings::defaultFolder().value_or("");
+}
+
 void addStorage(World& world, const Options& opt) {
-    std::filesystem::path data = opt.dataDir;
-    if (data.empty()) data = StoredSettings::defaultFolder().value_or("");
+    std::filesystem::path data = dataFolder(opt);
     if (data.empty())
         world.log().error("No data folder (set HOME or give --data-dir): settings stay in memory");
     world.addService(std::make_unique<StoredSettings>(world.log(), data));
@@ -94,6 +101,9 @@ std::string addEngineServices(World& world, const Options& opt,
     world.addService(std::make_unique<Display>());
     world.addService(std::make_unique<UISystem>());
     world.addService(std::make_unique<PhysicsWorld>());
+    // After physics, so that agents write their objects once the simulation has moved them.
+    std::filesystem::path data = dataFolder(opt);
+    world.addService(std::make_unique<NavMesh>(data.empty() ? data : data / "navmesh"));
     world.addService(std::make_unique<Audio>());
     addRenderSettings(world);
     world.addService(std::make_unique<Adverts>());

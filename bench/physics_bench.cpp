@@ -1,6 +1,8 @@
 // The engine's physics against raw Bullet on the same setup, in the same run: 1,000 boxes and
 // balls dropped on a ground plane, stepped at 0.02 s, and 1,000 downward ray casts over them.
 // BM_StepRatio and BM_RayRatio interleave the two and report both times and their ratio.
+// Instruction counts: bench/physics_instructions runs BM_StepRatio under callgrind and reports
+// the ratio of each phase from the functions below.
 #include "engine/core/scene.h"
 #include "engine/core/world.h"
 #include "engine/physics/collider.h"
@@ -137,6 +139,31 @@ void castOverSettledScene(benchmark::State& state) {
     state.counters["hits"] = hits;
 }
 
+// Each phase of BM_StepRatio steps through its own function, so that callgrind's inclusive
+// counts give the instructions of each phase and side (noipa: never merged or cloned).
+template <class S>
+[[gnu::noipa]] void settlingStep(S& s) {
+    s.step();
+}
+template <class S>
+[[gnu::noipa]] void middleStep(S& s) {
+    s.step();
+}
+template <class S>
+[[gnu::noipa]] void restingStep(S& s) {
+    s.step();
+}
+template <class S>
+void phaseStep(S& s, int i) {
+    if (i < 100) {
+        settlingStep(s);
+    } else if (i < kSteps - 200) {
+        middleStep(s);
+    } else {
+        restingStep(s);
+    }
+}
+
 double seconds(std::chrono::steady_clock::duration d) {
     return std::chrono::duration<double>(d).count();
 }
@@ -153,9 +180,9 @@ void BM_StepRatio(benchmark::State& state) {
         RawScene r;
         for (int i = 0; i < kSteps; ++i) {
             auto t0 = std::chrono::steady_clock::now();
-            e.step();
+            phaseStep(e, i);
             auto t1 = std::chrono::steady_clock::now();
-            r.step();
+            phaseStep(r, i);
             auto t2 = std::chrono::steady_clock::now();
             for (Phase* p :
                  {&all, i < 100 ? &settling : nullptr, i >= kSteps - 200 ? &resting : nullptr}) {

@@ -14,8 +14,22 @@
 #include "game/menus/main_menu.h"
 #include "game/menus/rating_dialog.h"
 #include "game/menus/settings_panel.h"
+#include "game/naval/aim_arc.h"
+#include "game/naval/battle_ship.h"
+#include "game/naval/bullet_time.h"
+#include "game/naval/cannon.h"
+#include "game/naval/effect_sound.h"
+#include "game/naval/float_object_script.h"
 #include "game/naval/object_damage_control.h"
+#include "game/naval/sea_surface.h"
+#include "game/naval/target_raft.h"
 #include "game/objectives/course_triggers.h"
+#include "game/player/camera_manager.h"
+#include "game/player/camera_shake.h"
+#include "game/player/character.h"
+#include "game/player/input_manager.h"
+#include "game/player/pressed_look.h"
+#include "game/player/tps_controller.h"
 #include "game/session/all_ref.h"
 #include "game/session/event_manager.h"
 #include "game/session/health.h"
@@ -43,6 +57,22 @@ void registerGameTypes(iw::TypeRegistry& types) {
     types.add<levelcomplete>();
     types.add<EndPoint>();
     types.add<CountrySidePack>();
+    types.add<CameraManager>();
+    types.add<CameraShake>();
+    types.add<Character>();
+    types.add<CharacterManager>();
+    types.add<TPSController>();
+    types.add<InputManager>();
+    types.add<BattleShip>();
+    types.add<FLoatObjectScript>();
+    types.add<Cannon>();
+    types.add<BulletTime>();
+    types.add<DestroyableObject>();
+    types.add<TargetRaft>();
+    types.add<SeaSurface>();
+    types.add<EffectSound>();
+    types.add<AimArc>();
+    types.add<PressedLook>();
     types.add<art::KitMesh>();
     types.add<MainMenu>();
     types.add<RatingDialog>();

@@ -141,6 +141,15 @@ std::vector<float> countdownBeep() {
     });
 }
 
+// One beep at the start of each second, for a countdown source that loops it.
+std::vector<float> countdownTick() {
+    return synthesize(1, [](float t) {
+        if (t >= 0.15f) return 0.0f;
+        float fade = std::min({t / 0.005f, (0.15f - t) / 0.005f, 1.0f});
+        return std::sin(kTwoPi * 880 * t) * std::max(fade, 0.0f);
+    });
+}
+
 std::vector<float> completion() {
     const Note rising[] = {{523.25f, 0}, {659.25f, 0.15f}, {783.99f, 0.3f}, {1046.5f, 0.45f}};
     return notes(rising, 1.2f, 0);
@@ -327,13 +336,14 @@ struct Generator {
 constexpr Generator kGenerators[] = {
     {"engine_hum", engineHum},  {"cannon", cannon},   {"explosion", explosion},
     {"gunfire", gunfire},       {"splash", splash},   {"countdown_beep", countdownBeep},
+    {"countdown_tick", countdownTick},
     {"completion", completion}, {"failure", failure},
     {"menu_theme", menuTheme},  {"level_theme", levelTheme}, {"ui_click", uiClick},
 };
 
-constexpr const char* kNames[] = {"engine_hum", "cannon",         "explosion",  "gunfire",
-                                  "splash",     "countdown_beep", "completion", "failure",
-                                  "menu_theme", "level_theme",    "ui_click"};
+constexpr const char* kNames[] = {"engine_hum",     "cannon",         "explosion",  "gunfire",
+                                  "splash",         "countdown_beep", "countdown_tick", "completion",
+                                  "failure",        "menu_theme",     "level_theme",    "ui_click"};
 static_assert(std::size(kNames) == std::size(kGenerators));
 
 }  // namespace

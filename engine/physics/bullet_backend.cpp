@@ -99,6 +99,9 @@ bool Backend::pairWanted(const Node& a, const Node& b) const {
     if (!a.alive || !b.alive) return false;
     if (a.owner && a.owner == b.owner) return false;
     if (!masksCollide(a.layers, b.layers)) return false;
+    // Two triggers never report to each other: a ship's detection sphere must not set off a
+    // shell's or a mine's trigger.
+    if (a.trigger && b.trigger) return false;
     if (a.trigger || b.trigger) return a.owner || b.owner;
     return a.dynamicBody || b.dynamicBody;
 }

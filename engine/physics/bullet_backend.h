@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -165,6 +166,26 @@ struct TouchPair {
     bool trigger;
 };
 
+// Which Bullet objects a query looks at: those with a collider on the mask, triggers only
+// when asked; each collider (a body's part) is checked again on its own layer.
+struct QueryFilter {
+    LayerMask mask;
+    bool triggers;
+
+    bool object(const btCollisionObject* o) const;
+    ColliderEntry* collider(const btCollisionObject* o, int childIndex) const;
+};
+
+// A ray of a query: a unit direction and a length within the far distance.
+struct Ray {
+    Vec3 origin;
+    Vec3 direction;
+    float length;
+
+    // None for a zero direction or length.
+    static std::optional<Ray> make(Vec3 origin, Vec3 direction, float maxDistance);
+};
+
 class Backend {
 public:
     Backend();
@@ -202,6 +223,12 @@ public:
     void syncScene();
     void rehomeMovedColliders();
     void step(float dt);
+
+    // Queries see Bullet as it stands, with pending colliders built first.
+    std::optional<RaycastHit> raycast(const Ray& ray, QueryFilter filter);
+    void raycastAll(const Ray& ray, QueryFilter filter, std::vector<RaycastHit>& hits);
+    void overlapSphere(Vec3 center, float radius, QueryFilter filter,
+                       std::vector<Collider*>& found);
     // The scene goes: its pairs end without hooks.
     void dropPairs() { touching.clear(); }
 
@@ -268,6 +295,8 @@ private:
     void afterStep();
     void freeGraveyard();
 
+    void castRay(const Ray& ray, btCollisionWorld::RayResultCallback& cb);
+
     void trackPairs();
     std::vector<Event> takePairsOf(ColliderEntry& e);
     Side sideOf(ColliderEntry& e) const;
@@ -318,6 +347,7 @@ private:
     std::vector<TouchPair> spare;     // the next step's list, kept to save allocations
     std::vector<Touch> current;
     std::vector<BodyEntry*> written;  // dynamic bodies placed after a step
+    std::vector<ColliderEntry*> overlapScratch;
 };
 
 }  // namespace physics

@@ -6,8 +6,9 @@
 // colliders (a teleport for dynamic bodies, a motion for kinematic ones); the simulation runs
 // once; transforms follow the dynamic bodies; then the hooks run on the components of both
 // objects of each pair, on the collider's object and, when different, its body's object:
-//   onTriggerEnter/Stay/Exit(other collider) for pairs with a trigger in which at least one
-//     side has a rigid body (kinematic counts);
+//   onTriggerEnter/Stay/Exit(other collider) for pairs of a trigger and a solid collider in
+//     which at least one side has a rigid body (kinematic counts); two triggers never report
+//     to each other, so a ship's detection sphere never sets off a shell's or a mine's;
 //   onContactBegin/End(Contact) for solid pairs in which at least one body is dynamic.
 // Hooks reach live components only (enabled, on an active object). Disabling a collider,
 // deactivating or destroying its object ends its pairs at once: the other side gets exit or
@@ -88,6 +89,13 @@ public:
     std::vector<Collider*> overlapSphere(Vec3 center, float radius,
                                          LayerMask mask = kDefaultRaycastLayers,
                                          bool includeTriggers = false);
+    // The same two into the caller's list, cleared first: once the list has room for the
+    // results these allocate nothing (nor does raycast), so they suit every-frame use.
+    void raycastAll(Vec3 origin, Vec3 direction, std::vector<RaycastHit>& hits,
+                    float maxDistance = kFarDistance, LayerMask mask = kDefaultRaycastLayers,
+                    bool includeTriggers = false);
+    void overlapSphere(Vec3 center, float radius, std::vector<Collider*>& found,
+                       LayerMask mask = kDefaultRaycastLayers, bool includeTriggers = false);
 
     // Makes bodies and colliders catch up now with transforms moved since the last step.
     void syncTransforms();

@@ -32,9 +32,14 @@ void RigidBody::describe(TypeBuilder& t) {
 
 void RigidBody::onEnable() { physics::Backend::join(*this); }
 
+// The body keeps its motion while it is out of the simulation, so an object switched off and
+// on again moves on as it did.
 void RigidBody::onDisable() {
+    const Vec3 v = velocity();
+    const Vec3 w = angularVelocity();
     physics::Backend::leave(*this);
-    looseVelocity = looseAngularVelocity = Vec3(0);
+    looseVelocity = v;
+    looseAngularVelocity = w;
 }
 
 bool RigidBody::ready() const {

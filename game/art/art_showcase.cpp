@@ -12,11 +12,14 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_rect.h"
+#include "engine/anim/animator.h"
+#include "game/art/figure_rig.h"
 #include "game/art/mesh_kit.h"
 #include "game/art/palette.h"
 #include "game/art/ship_kit.h"
 
 #include <cmath>
+#include <functional>
 
 namespace art {
 
@@ -67,6 +70,48 @@ iw::Text& text(iw::Scene& s, SceneObject& parent, const std::string& line, int s
     return t;
 }
 
+// The animated row on the beach: the soldier in several states, the robot walking and
+// aiming, a patrol soldier shooting and the warship's transformation under way.
+void buildFigures(iw::Scene& s) {
+    struct Pose {
+        FigureKind kind;
+        Side side;
+        const char* controller;
+        Vec3 at;
+        float yaw;
+        std::function<void(iw::Animator&)> set;
+    };
+    const Pose row[] = {
+        {FigureKind::Soldier, Side::Friend, "TPSAnimatorContoller", {-17, 0.6f, 46}, 200, [](iw::Animator&) {}},
+        {FigureKind::Soldier, Side::Friend, "TPSAnimatorContoller", {-15, 0.6f, 46}, 200,
+         [](iw::Animator& a) { a.setFloat("vertical", 0.5f); a.setFloat("moveAmount", 0.5f); }},
+        {FigureKind::Soldier, Side::Friend, "TPSAnimatorContoller", {-13, 0.6f, 46}, 200,
+         [](iw::Animator& a) { a.setFloat("vertical", 1); a.setFloat("moveAmount", 1); }},
+        {FigureKind::Soldier, Side::Friend, "TPSAnimatorContoller", {-11, 0.6f, 46}, 200,
+         [](iw::Animator& a) { a.setBool("aiming", true); }},
+        {FigureKind::Soldier, Side::Friend, "TPSAnimatorContoller", {-9, 0.6f, 46}, 200,
+         [](iw::Animator& a) { a.setBool("crouch", true); }},
+        {FigureKind::Soldier, Side::Friend, "TPSAnimatorContoller", {-7, 0.6f, 46}, 200,
+         [](iw::Animator& a) { a.crossFade("Death", 0, 0, 0); }},
+        {FigureKind::Soldier, Side::Foe, "PatrolSoldierAnimator", {-4, 0.6f, 46}, 160,
+         [](iw::Animator& a) { a.setBool("Shoot", true); }},
+        {FigureKind::Soldier, Side::Friend, "SwimmingAnimator", {-13.5f, -0.9f, 33}, 120,
+         [](iw::Animator& a) { a.setFloat("moveAmount", 1); }},
+        {FigureKind::Robot, Side::Friend, "RobotAnimator", {6, 0.6f, 51}, 200,
+         [](iw::Animator& a) { a.setFloat("forward", 1); }},
+        {FigureKind::Robot, Side::Foe, "RobotAnimator", {12, 0.6f, 51}, 160,
+         [](iw::Animator& a) { a.setBool("aiming", true); }},
+        {FigureKind::Robot, Side::Friend, "TransformationShow", {-19, 0.4f, 30}, 140,
+         [](iw::Animator& a) { a.crossFade("ShipToRobot", 0, 0, 0.1f); }},
+    };
+    for (const Pose& p : row) {
+        SceneObject& f = makeFigure(s, p.kind, p.side, p.controller);
+        f.transform().setPosition(p.at);
+        f.transform().setEulerAngles({0, p.yaw, 0});
+        if (auto* a = f.getComponent<iw::Animator>()) p.set(*a);
+    }
+}
+
 void buildWorld(iw::Scene& s) {
     SceneObject& env = s.createObject("Render Settings");
     auto& rs = env.addComponent<iw::SceneRenderSettings>();
@@ -104,9 +149,7 @@ void buildWorld(iw::Scene& s) {
     kit(s, "Shore/Palm", {-4, 0.6f, 53}, 70);
     kit(s, "Turret/ShoreBase/Foe", {9, 0.6f, 44}, 0);
     kit(s, "Turret/ShoreHead/Foe", {9, 0.6f + shoreTurretBaseHeight, 44}, 200);
-    kit(s, "Robot/Friend", {-8, 0.6f, 42}, 160);
-    kit(s, "Soldier/Friend", {-4, 0.6f, 40}, 200);
-    kit(s, "Soldier/Foe", {4, 0.6f, 42}, 150);
+    buildFigures(s);
 
     // A shell on its way from the destroyer to the battleship.
     SceneObject& trail = s.createObject("Shell Trail");
@@ -242,6 +285,17 @@ void buildArtShowcase(iw::Scene& scene) {
     buildWorld(scene);
     buildCameras(scene);
     buildPanel(scene);
+}
+
+void lookAtFigures(iw::Scene& scene) {
+    for (SceneObject* o : scene.roots()) {
+        if (o->name != "Main Camera") continue;
+        o->transform().setPosition({-9, 3.2f, 36});
+        o->transform().setEulerAngles({8, 0, 0});
+    }
+    // Nothing in front of them: no panel, no radar.
+    for (SceneObject* o : scene.roots())
+        if (o->name == "Canvas" || o->name == "Radar Camera") o->setActive(false);
 }
 
 }  // namespace art

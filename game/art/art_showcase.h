@@ -14,7 +14,9 @@ namespace art {
 constexpr int kShowcaseRadarLayer = 12;
 
 // Fills the scene; its world needs Display, RenderSettings and UISystem services for it all
-// to show.
+// to show, and an AssetStore (with the animation loaders) and AnimationSystem for the figures.
 void buildArtShowcase(iw::Scene& scene);
+// Moves the main camera close to the row of animated figures.
+void lookAtFigures(iw::Scene& scene);
 
 }  // namespace art

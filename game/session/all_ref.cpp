@@ -3,12 +3,14 @@
 #include "engine/audio/audio_source.h"
 #include "engine/core/world.h"
 #include "engine/ui/slider.h"
+#include "game/player/character.h"
 #include "game/session/health.h"
 
 void AllRef::describe(iw::TypeBuilder& t) {
     t.field("PlayerMain", &AllRef::PlayerMain)
         .field("PlayerHealth", &AllRef::PlayerHealth)
         .field("OnDeathUIOBJ", &AllRef::OnDeathUIOBJ)
+        .field("charactermanager", &AllRef::charactermanager)
         .field("CameraManagerObj", &AllRef::CameraManagerObj)
         .field("EnemyHealthSlider", &AllRef::EnemyHealthSlider)
         .field("FXPlayerSound", &AllRef::FXPlayerSound)

@@ -11,6 +11,7 @@ class AudioSource;
 }  // namespace iw
 
 class Health;
+class Character;
 
 class AllRef : public iw::Component {
 public:
@@ -23,6 +24,7 @@ public:
     iw::Ref<iw::SceneObject> PlayerMain;
     iw::Ref<Health> PlayerHealth;
     iw::Ref<iw::SceneObject> OnDeathUIOBJ;
+    iw::Ref<Character> charactermanager;
     iw::Ref<iw::SceneObject> CameraManagerObj;
     iw::Ref<iw::Slider> EnemyHealthSlider;
     iw::Ref<iw::AudioSource> FXPlayerSound, TransformingSound, MissleLaunchSound;

@@ -19,8 +19,9 @@ struct Sound {
 
 const Sound kSounds[] = {{"engine_hum", 1, true}, {"cannon", 1.2},      {"explosion", 2},
                          {"gunfire", 0.25},       {"splash", 1},        {"countdown_beep", 0.15},
-                         {"completion", 1.2},     {"failure", 1.4},     {"menu_theme", 16, true},
-                         {"level_theme", 32 * 60 / 140.0, true},        {"ui_click", 0.06}};
+                         {"countdown_tick", 1},   {"completion", 1.2},  {"failure", 1.4},
+                         {"menu_theme", 16, true}, {"level_theme", 32 * 60 / 140.0, true},
+                         {"ui_click", 0.06}};
 
 void PrintTo(const Sound& s, std::ostream* os) { *os << s.name; }
 
@@ -74,6 +75,17 @@ TEST(GeneratedSounds, TheCountdownBeepIsAnAHighA) {
     int crossings = 0;
     for (size_t i = 1; i < s.size(); ++i) crossings += (s[i - 1] < 0) != (s[i] < 0);
     EXPECT_NEAR(crossings, 264, 3);
+}
+
+TEST(GeneratedSounds, TheCountdownTickBeepsOnceThenFallsSilentForTheRestOfTheSecond) {
+    auto s = generateClip("countdown_tick")->floatSamples();
+    const size_t beepEnd = size_t(kSynthRate * 0.16);  // the beep and its last fading samples
+    float loudInBeep = 0, loudAfter = 0;
+    for (size_t i = 0; i < s.size(); ++i)
+        (i < beepEnd ? loudInBeep : loudAfter) =
+            std::max(i < beepEnd ? loudInBeep : loudAfter, std::abs(s[i]));
+    EXPECT_GT(loudInBeep, 0.5f);
+    EXPECT_EQ(loudAfter, 0);
 }
 
 TEST(GeneratedSounds, TheCannonIsDeeperThanTheGunfire) {

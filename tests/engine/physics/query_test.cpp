@@ -1,5 +1,7 @@
 #include "tests/engine/physics/physics_fixture.h"
 
+#include <stdexcept>
+
 namespace iw {
 namespace {
 
@@ -176,6 +178,78 @@ TEST_F(QueryTest, OverlapCountsEachColliderOnceEvenOnOneBody) {
     EXPECT_EQ(physics.overlapSphere(Vec3(30, 1, 0), 5, layerBit(10)).size(), 3u);
     EXPECT_EQ(physics.overlapSphere(Vec3(30, 0, 0), 0.5f, layerBit(10)).size(), 1u);
 }
+
+// A collider around a ray's origin, away from the fixture's row, and a wall further along +x.
+enum class Around { Box, TurnedScaledBox, Sphere, Capsule, Trigger, DynamicBall, CompoundPart };
+
+class RayFromInside : public QueryTest, public ::testing::WithParamInterface<Around> {
+protected:
+    static constexpr Vec3 kOrigin{0, 0, -40};
+
+    Collider& around() {
+        switch (GetParam()) {
+            case Around::Box: return box("around", kOrigin, Vec3(3));
+            case Around::TurnedScaledBox: {
+                BoxCollider& c = box("around", kOrigin, Vec3(2));
+                c.transform().setRotation(angleAxis(30, normalizeSafe(Vec3(1, 1, 0))));
+                c.transform().setLocalScale(Vec3(2, 1, 1.5f));
+                return c;
+            }
+            case Around::Sphere: return sphere("around", kOrigin, 2);
+            case Around::Capsule: {
+                auto& c = place("around", kOrigin).addComponent<CapsuleCollider>();
+                c.direction = CapsuleAxis::X;
+                c.height = 4;
+                return c;
+            }
+            case Around::Trigger: {
+                BoxCollider& c = box("around", kOrigin, Vec3(3));
+                c.isTrigger = true;
+                return c;
+            }
+            case Around::DynamicBall: {
+                SphereCollider& c = sphere("around", kOrigin, 1.5f);
+                body(c).useGravity = false;
+                return c;
+            }
+            case Around::CompoundPart: {
+                BoxCollider& hull = box("hull", kOrigin + Vec3(0, 5, 0));
+                body(hull).isKinematic = true;
+                return box("around", kOrigin, Vec3(2), &hull.object());
+            }
+        }
+        throw std::logic_error("unknown case");
+    }
+};
+
+TEST_P(RayFromInside, NeverReportsTheColliderAroundItsOrigin) {
+    Collider& inside = around();
+    BoxCollider& wall = box("wall", kOrigin + Vec3(20, 0, 0), Vec3(1, 10, 10));
+    steps(1);
+    auto first = physics.raycast(kOrigin, axis::right, 100, kAllLayers, true);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->collider, &wall);
+    EXPECT_NEAR(first->distance, 19.5f, 1e-3);
+    std::vector<RaycastHit> all = physics.raycastAll(kOrigin, axis::right, 100, kAllLayers, true);
+    ASSERT_EQ(all.size(), 1u) << "only the wall";
+    EXPECT_EQ(all[0].collider, &wall);
+    // From outside the same collider is hit: it really sits in the ray's way.
+    auto outside = physics.raycast(kOrigin - Vec3(10, 0, 0), axis::right, 100, kAllLayers, true);
+    ASSERT_TRUE(outside);
+    EXPECT_EQ(outside->collider, &inside);
+}
+
+std::string nameOf(Around a) {
+    const char* names[] = {"Box",     "TurnedScaledBox", "Sphere",      "Capsule",
+                           "Trigger", "DynamicBall",     "CompoundPart"};
+    return names[int(a)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, RayFromInside,
+                         ::testing::Values(Around::Box, Around::TurnedScaledBox, Around::Sphere,
+                                           Around::Capsule, Around::Trigger, Around::DynamicBall,
+                                           Around::CompoundPart),
+                         [](const auto& info) { return nameOf(info.param); });
 
 }  // namespace
 }  // namespace iw

@@ -392,11 +392,13 @@ TEST_F(RigidBodyTest, NonPositiveMassIsReportedAndTreatedAsTiny) {
 TEST_F(RigidBodyTest, DisablingTheBodyRemovesItFromTheSimulation) {
     RigidBody& rb = body(box("crate", Vec3(0, 10, 0)));
     steps(5);
+    const Vec3 falling = rb.velocity();
     rb.setEnabled(false);
     Vec3 p = rb.transform().position();
     steps(5);
     EXPECT_EQ(rb.transform().position(), p);
-    EXPECT_EQ(rb.velocity(), Vec3(0));
+    // Out of the simulation it keeps the motion it had, to go on with when enabled again.
+    EXPECT_EQ(rb.velocity(), falling);
     rb.setEnabled(true);
     steps(5);
     EXPECT_LT(rb.transform().position().y, p.y);

@@ -255,5 +255,42 @@ TEST_F(TriggerTest, TurningATriggerSolidEndsTheTriggerPairAndBeginsAContact) {
                                                          "zone:begin:ball", "ball:begin:zone"}));
 }
 
+// Two triggers never report to each other: a ship's detection sphere passing over a mine or
+// around a shell sets neither off, while each still reports the solid hull.
+TEST_F(TriggerTest, TriggersNeverReportToEachOther) {
+    SceneObject& ship = place("ship", Vec3(20, 0, 0));
+    ship.addComponent<BoxCollider>().size = Vec3(2, 1, 4);
+    ship.addComponent<RigidBody>().isKinematic = true;
+    recorder(ship, "ship");
+    SceneObject& radar = make("radar", &ship);
+    auto& sphereOfSight = radar.addComponent<SphereCollider>();
+    sphereOfSight.radius = 8;
+    sphereOfSight.isTrigger = true;
+    recorder(radar, "radar");
+    BoxCollider& mine = box("mine", Vec3(20, 0, -6));
+    mine.isTrigger = true;
+    recorder(mine.object(), "mine");
+    SphereCollider& shellShape = sphere("shell", Vec3(20, 0, 15), 0.2f);
+    shellShape.isTrigger = true;
+    RigidBody& shell = body(shellShape);
+    shell.useGravity = false;
+    shell.setVelocity(Vec3(0, 0, -10));
+    recorder(shellShape.object(), "shell");
+    steps(100);  // the shell flies through the sphere, the hull and the mine in the sphere
+    for (const char* self : {"radar", "mine", "shell"})
+        for (const char* other : {"radar", "mine", "shell"})
+            EXPECT_EQ(count(str(self, ":enter:", other)), 0) << self << " and " << other;
+    EXPECT_EQ(count("shell:enter:ship"), 1) << "the shell's trigger sees the hull";
+    EXPECT_EQ(count("ship:enter:shell"), 1) << "from the hull only, not from its sphere";
+    journal.clear();
+    for (int i = 0; i < 25; ++i) {
+        ship.transform().translate(Vec3(0, 0, -0.25f), Space::World);
+        steps(1);
+    }
+    EXPECT_EQ(count("mine:enter:ship"), 1) << "the hull reaches the mine";
+    EXPECT_EQ(count("mine:enter:radar"), 0);
+    EXPECT_EQ(count("radar:enter:mine"), 0);
+}
+
 }  // namespace
 }  // namespace iw

@@ -1,11 +1,14 @@
 #include "game/art/art_showcase.h"
 
+#include "engine/anim/animation_system.h"
+#include "engine/anim/animator_controller.h"
 #include "engine/render/camera.h"
 #include "engine/render/display.h"
 #include "engine/render/mesh_filter.h"
 #include "engine/render/render_scene.h"
 #include "engine/render/render_settings.h"
 #include "engine/render/renderer.h"
+#include "engine/scene/asset_store.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_system.h"
 #include "tests/support/test_world.h"
@@ -19,6 +22,8 @@ protected:
         world.addService(std::make_unique<iw::Display>());
         settings = &world.addService(std::make_unique<iw::RenderSettings>());
         world.addService(std::make_unique<iw::UISystem>());
+        iw::registerAnimAssets(world.addService(std::make_unique<iw::AssetStore>(std::getenv("IW_ASSETS"))));
+        world.addService(std::make_unique<iw::AnimationSystem>());
         buildArtShowcase(world.scene());
     }
     iw::RenderSettings* settings = nullptr;

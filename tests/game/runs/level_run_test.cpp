@@ -1,10 +1,12 @@
-// Whole headless runs of the gameplay scene, wired as the game wires itself, driven by a
-// scripted input file.
+// Whole headless runs of the gameplay scene, wired as the game wires itself, driven by
+// scripted input files.
 #include "app/wiring.h"
 #include "engine/core/world.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/services/stored_settings.h"
+#include "game/player/character.h"
 #include "game/session/game_manager.h"
+#include "game/session/health.h"
 #include "game/session/level_manager.h"
 #include "tests/support/game_world.h"
 
@@ -18,52 +20,112 @@ protected:
     LevelRun() : folder(test::freshFolder()) {}
     ~LevelRun() override { std::filesystem::remove_all(folder); }
 
-    // Plays `level` for `seconds` of unscaled time.
-    void play(World& world, int level, float seconds) {
+    void start(World& world, int level, const std::string& script) {
         world.log().setEcho(false);
         world.log().setCapture(true);
         Options opt;
         opt.headless = true;
         opt.dataDir = folder.string();
         opt.seed = 7;
-        opt.inputScript = std::string(IW_TEST_FIXTURES) + "/input/dismiss_instruction.txt";
+        opt.inputScript = std::string(IW_TEST_FIXTURES) + "/input/" + script;
         const char* assets = std::getenv("IW_ASSETS");
         ASSERT_NE(assets, nullptr) << "run through ctest, which sets IW_ASSETS";
         registerAllTypes(world.types());
         ASSERT_EQ(addEngineServices(world, opt, assets), "");
         GameManager::Instance().CurrentLevel = level;
         ASSERT_TRUE(world.service<SceneManager>()->loadSceneNow("Gameplay"));
+    }
+    static void runTo(World& world, float seconds) {
         while (world.time().unscaledTime < seconds) world.frame(1.0f / 60);
+    }
+    // Plays `level` with the script for `seconds` of unscaled time.
+    void play(World& world, int level, const std::string& script, float seconds) {
+        start(world, level, script);
+        runTo(world, seconds);
     }
     static bool shown(World& world, const char* path) {
         SceneObject* o = world.scene().findPath(path);
         return o && o->activeInHierarchy();
     }
+    static int storedLevel(World& world) {
+        return world.service<StoredSettings>()->getInt("level", 1);
+    }
+    static void expectLost(World& world) {
+        EXPECT_TRUE(shown(world, "Canvas/LevelFailed"));
+        EXPECT_FALSE(shown(world, "Canvas/LevelComplete"));
+        EXPECT_TRUE(GameManager::Instance().isLost());
+        EXPECT_EQ(storedLevel(world), 1);
+    }
 
     std::filesystem::path folder;
 };
 
-TEST_F(LevelRun, TheSeaTrialIsWonAndUnlocksTheNextLevel) {
+TEST_F(LevelRun, TheSeaTrialIsSailedThroughWithATransformAndBackAndUnlocksLevelTwo) {
     {
         World world;
-        play(world, 1, 6);
+        play(world, 1, "level1_sea_trial.txt", 45);
         EXPECT_TRUE(shown(world, "Canvas/LevelComplete"));
-        EXPECT_FALSE(shown(world, "Canvas/InstructionPanel"));
-        EXPECT_EQ(world.service<StoredSettings>()->getInt("level", 0), 2);
+        EXPECT_FALSE(shown(world, "Canvas/LevelFailed"));
+        EXPECT_EQ(world.log().count("ShipToRobot"), 1);
+        EXPECT_EQ(world.log().count("RobotToShip"), 1);
+        EXPECT_EQ(storedLevel(world), 2);
     }
     World restarted;
     StoredSettings settings(restarted.log(), folder);
     EXPECT_EQ(settings.getInt("level", 0), 2);
 }
 
-TEST_F(LevelRun, TheTimedLevelIsLostWhenTheCountdownEnds) {
+TEST_F(LevelRun, TheSeaTrialIsLostOnTheRock) {
     World world;
-    play(world, 2, 25);
-    EXPECT_TRUE(shown(world, "Canvas/LevelFailed"));
-    auto* timer = world.scene().findPath("Canvas/Timer/Text");
-    ASSERT_NE(timer, nullptr);
-    EXPECT_TRUE(GameManager::Instance().isLost());
-    EXPECT_EQ(world.service<StoredSettings>()->getInt("level", 1), 1);
+    play(world, 1, "level1_hit_rock.txt", 22);
+    expectLost(world);
+}
+
+TEST_F(LevelRun, TheTargetRaftsAreSunkByCannonFire) {
+    World world;
+    play(world, 2, "level2_sink_rafts.txt", 32);
+    // The last level shows the final dialog and unlocks nothing further.
+    EXPECT_TRUE(shown(world, "Canvas/FinalComplete"));
+    EXPECT_FALSE(GameManager::Instance().isLost());
+    for (const char* raft : {"Raft1", "Raft2", "Raft3"})
+        EXPECT_EQ(world.log().count(std::string("Target destroyed - ") + raft), 1) << raft;
+    EXPECT_EQ(storedLevel(world), 1);
+}
+
+TEST_F(LevelRun, TargetPracticeIsLostWhenTheCountdownEnds) {
+    World world;
+    play(world, 2, "dismiss_instruction.txt", 63);
+    expectLost(world);
+    EXPECT_EQ(world.scene().findPath("Canvas/Timer/Text") != nullptr, true);
+}
+
+TEST_F(LevelRun, TargetPracticeIsLostOnTheRock) {
+    World world;
+    play(world, 2, "level2_hit_rock.txt", 18);
+    expectLost(world);
+}
+
+// The player's death loses the level in either form, through the health bar's watcher.
+TEST_F(LevelRun, ThePlayerDyingLosesTheLevelAsShipAndAsRobot) {
+    for (bool robot : {false, true}) {
+        SCOPED_TRACE(robot ? "robot" : "ship");
+        World world;
+        start(world, 1, "dismiss_instruction.txt");
+        runTo(world, 4);
+        Character* player = Character::Instance();
+        ASSERT_NE(player, nullptr);
+        if (robot) {
+            player->ChangeToTransfomer();
+            runTo(world, 5);
+            ASSERT_TRUE(player->change);
+        }
+        player->myHealth->TakeDamage(10000);
+        runTo(world, 8);
+        expectLost(world);
+        EXPECT_TRUE(world.log().contains(robot ? "Trying to call Die - TPS"
+                                               : "Die has run  Completed - BattleShip"));
+        std::filesystem::remove_all(folder);
+    }
 }
 
 }  // namespace
