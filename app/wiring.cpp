@@ -27,6 +27,7 @@
 #include "engine/ui/ui_system.h"
 #include "engine/ui/ui_types.h"
 #include "game/game_types.h"
+#include "game/session/stored_keys.h"
 
 #include <random>
 
@@ -54,7 +55,7 @@ void addStorage(World& world, const Options& opt) {
     std::filesystem::path data = dataFolder(opt);
     if (data.empty())
         world.log().error("No data folder (set HOME or give --data-dir): settings stay in memory");
-    world.addService(std::make_unique<StoredSettings>(world.log(), data));
+    world.addService(std::make_unique<StoredSettings>(world.log(), data, storedKeys()));
     world.addService(std::make_unique<Clock>());
     // Without --seed every run differs; the log keeps the seed so a run can be repeated.
     uint64_t seed =

@@ -18,6 +18,7 @@ std::string AdvertRequest::text() const {
 }
 
 void Adverts::record(const AdvertRequest& request) {
+    if (log.size() == historyLimit) log.erase(log.begin());
     log.push_back(request);
     world().log().info(request.text());
 }

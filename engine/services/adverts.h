@@ -1,6 +1,6 @@
 // The advertising service the game asks for banners and interstitial adverts; it promises
-// nothing back. This default shows nothing: it keeps the banners' state, records every request
-// in order and logs it, so tests and headless runs can read what the game asked for.
+// nothing back. This default shows nothing: it keeps the banners' state, records the recent
+// requests in order and logs each, so tests and headless runs can read what the game asked for.
 #pragma once
 
 #include "engine/core/service.h"
@@ -36,6 +36,8 @@ public:
     bool largeBannerShown() const { return largeBanner; }
     BannerSide largeBannerSide() const { return largeSide; }
 
+    // The most recent requests, oldest first; a long run of play keeps only the last ones.
+    static constexpr size_t historyLimit = 256;
     const std::vector<AdvertRequest>& requests() const { return log; }
     void clearRequests() { log.clear(); }
 

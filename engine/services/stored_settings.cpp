@@ -5,7 +5,9 @@
 #include <array>
 #include <cstdlib>
 #include <ctime>
+#include <fstream>
 #include <system_error>
+#include <thread>
 
 #include "engine/core/log.h"
 
@@ -58,9 +60,40 @@ int run(sqlite3* db, const char* sql, std::string* firstText = nullptr) {
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
+// A failure is the file's fault unless another process holds it, the folder or file may not
+// be used, or the disk or memory gives out: then the file may be sound and is left alone.
 bool damages(int rc) {
-    int primary = rc & 0xff;
-    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT;
+    switch (rc & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_PERM:
+    case SQLITE_READONLY:
+    case SQLITE_CANTOPEN:
+    case SQLITE_AUTH:
+    case SQLITE_FULL:
+    case SQLITE_NOMEM:
+    case SQLITE_IOERR:
+    case SQLITE_INTERRUPT: return false;
+    default: return true;
+    }
+}
+
+bool busy(int rc) { return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED; }
+
+// A key as a log line shows it: control characters as \xNN.
+std::string visible(std::string_view key) {
+    std::string out;
+    for (unsigned char c : key) {
+        if (c < 0x20 || c == 0x7f) {
+            static constexpr char digits[] = "0123456789abcdef";
+            out += "\\x";
+            out += digits[c >> 4];
+            out += digits[c & 0xf];
+        } else {
+            out += char(c);
+        }
+    }
+    return out;
 }
 
 // What tells a file of ours: its application id and schema version. A new, empty file has
@@ -85,8 +118,8 @@ int readMarks(sqlite3* db, SchemaMarks& marks) {
 }
 
 // Runs in a write transaction that checks again, so two processes creating the file at once
-// create it once.
-int createSchema(sqlite3* db) {
+// create it once. On failure `message` is the reason, read before the rollback replaces it.
+int createSchema(sqlite3* db, std::string& message) {
     int rc = run(db, "BEGIN IMMEDIATE");
     SchemaMarks marks;
     if (rc == SQLITE_OK) rc = readMarks(db, marks);
@@ -104,7 +137,10 @@ int createSchema(sqlite3* db) {
         if (rc == SQLITE_OK) rc = run(db, stamp.c_str());
     }
     if (rc == SQLITE_OK) rc = run(db, "COMMIT");
-    if (rc != SQLITE_OK) run(db, "ROLLBACK");
+    if (rc != SQLITE_OK) {
+        message = sqlite3_errmsg(db);
+        run(db, "ROLLBACK");
+    }
     return rc;
 }
 
@@ -153,9 +189,53 @@ SettingsBatch& SettingsBatch::deleteKey(std::string_view key) {
     return *this;
 }
 
+SettingsKeys& SettingsKeys::key(std::string_view name, Kind kind) {
+    names.insert_or_assign(std::string(name), kind);
+    return *this;
+}
+
+SettingsKeys& SettingsKeys::numbered(std::string_view prefix, Kind kind) {
+    prefixes.insert_or_assign(std::string(prefix), kind);
+    return *this;
+}
+
+namespace {
+
+bool positiveNumber(std::string_view text) {
+    if (text.empty() || text.size() > 9 || text[0] == '0') return false;
+    for (char c : text)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+bool fits(SettingsKeys::Kind kind, const SettingsBatch::Value& value) {
+    switch (kind) {
+    case SettingsKeys::Kind::Int: return std::holds_alternative<int>(value);
+    case SettingsKeys::Kind::String: return std::holds_alternative<std::string>(value);
+    case SettingsKeys::Kind::IntOrString: return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool SettingsKeys::allows(std::string_view key, const SettingsBatch::Value& value) const {
+    if (auto it = names.find(key); it != names.end()) return fits(it->second, value);
+    for (const auto& [prefix, kind] : prefixes)
+        if (key.starts_with(prefix) && positiveNumber(key.substr(prefix.size())))
+            return fits(kind, value);
+    return false;
+}
+
 StoredSettings::StoredSettings(Log& log, std::filesystem::path folder,
                                std::chrono::milliseconds busyTimeout)
     : log(log), busyTimeout(busyTimeout) {
+    open(folder);
+}
+
+StoredSettings::StoredSettings(Log& log, std::filesystem::path folder, SettingsKeys keys,
+                               std::chrono::milliseconds busyTimeout)
+    : log(log), busyTimeout(busyTimeout), keys(std::move(keys)) {
     open(folder);
 }
 
@@ -214,6 +294,7 @@ void StoredSettings::open(const std::filesystem::path& folder) {
 
 StoredSettings::OpenResult StoredSettings::tryOpen(std::string& reason) {
     values.clear();
+    if (OpenResult header = checkHeader(reason); header != OpenResult::Ready) return header;
     int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                              nullptr);
     if (rc == SQLITE_OK) {
@@ -232,7 +313,35 @@ StoredSettings::OpenResult StoredSettings::tryOpen(std::string& reason) {
     OpenResult result = prepareSchema(reason);
     if (result == OpenResult::Ready) result = loadValues(reason);
     if (result != OpenResult::Ready) return result;
-    rc = run(db, "PRAGMA journal_mode = WAL");
+    return useWriteAheadLog(reason);
+}
+
+// SQLite takes a file shorter than its header for a new, empty database and would write over
+// it; such a file (a one-byte file, say) is somebody's, not ours to replace.
+StoredSettings::OpenResult StoredSettings::checkHeader(std::string& reason) const {
+    static constexpr std::string_view magic{"SQLite format 3\0", 16};
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return OpenResult::Ready;
+    auto size = std::filesystem::file_size(path, ec);
+    if (ec || size == 0) return OpenResult::Ready;
+    std::ifstream in(path, std::ios::binary);
+    std::string head(magic.size(), '\0');
+    in.read(head.data(), std::streamsize(head.size()));
+    if (!in && !in.eof()) return OpenResult::Ready;  // unreadable: SQLite's open says why
+    if (size >= magic.size() && head == magic) return OpenResult::Ready;
+    reason = str("not a database: ", size, size == 1 ? " byte" : " bytes", " without its header");
+    return OpenResult::Damaged;
+}
+
+// Switching to the write-ahead log answers "busy" at once while another process opens the
+// same new file, without waiting for the busy timeout; so it waits here, within the timeout.
+StoredSettings::OpenResult StoredSettings::useWriteAheadLog(std::string& reason) {
+    auto deadline = std::chrono::steady_clock::now() + busyTimeout;
+    int rc = run(db, "PRAGMA journal_mode = WAL");
+    while (busy(rc) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        rc = run(db, "PRAGMA journal_mode = WAL");
+    }
     return rc == SQLITE_OK ? OpenResult::Ready : failure(rc, reason);
 }
 
@@ -247,8 +356,13 @@ StoredSettings::OpenResult StoredSettings::prepareSchema(std::string& reason) {
     SchemaMarks marks;
     int rc = readMarks(db, marks);
     if (rc == SQLITE_OK && marks.fresh()) {
-        rc = createSchema(db);
-        if (rc == SQLITE_OK) rc = readMarks(db, marks);
+        std::string message;
+        rc = createSchema(db, message);
+        if (rc != SQLITE_OK) {
+            reason = message;
+            return damages(rc) ? OpenResult::Damaged : OpenResult::Failed;
+        }
+        rc = readMarks(db, marks);
     }
     if (rc != SQLITE_OK) return failure(rc, reason);
     if (marks.id != applicationId) {
@@ -273,10 +387,16 @@ StoredSettings::OpenResult StoredSettings::loadValues(std::string& reason) {
     }
     int rc = rows.step();
     for (; rc == SQLITE_ROW; rc = rows.step()) {
-        if (rows.isNull(1))
-            values[rows.text(0)] = rows.text(2);
-        else
-            values[rows.text(0)] = rows.integer(1);
+        std::string key = rows.text(0);
+        Value value = rows.isNull(1) ? Value(rows.text(2)) : Value(rows.integer(1));
+        if (keys && !keys->allows(key, value)) {
+            values.clear();
+            reason = str("stored key \"", visible(key), "\" holding ",
+                         std::holds_alternative<int>(value) ? "a number" : "a text",
+                         " is not one the game stores");
+            return OpenResult::Damaged;
+        }
+        values[std::move(key)] = std::move(value);
     }
     if (rc == SQLITE_DONE) return OpenResult::Ready;
     values.clear();
@@ -362,7 +482,17 @@ void StoredSettings::remember(std::string_view key, std::optional<Value> value) 
     if (it != values.end()) values.erase(it);
 }
 
+// A key outside the game's keys would make the whole file read as damaged at the next start.
+bool StoredSettings::allowed(std::string_view key, const std::optional<Value>& value) const {
+    if (!keys || !value || keys->allows(key, *value)) return true;
+    log.error(str("stored settings: \"", visible(key), "\" with ",
+                  std::holds_alternative<int>(*value) ? "a number" : "a text",
+                  " is not one the game stores; not written"));
+    return false;
+}
+
 bool StoredSettings::write(std::string_view key, Value value) {
+    if (!allowed(key, value)) return false;
     bool stored = db && store(key, value) == SQLITE_OK;
     remember(key, std::move(value));
     return stored || (db && reportWriteError(str("store \"", key, "\"")));
@@ -376,6 +506,8 @@ bool StoredSettings::deleteKey(std::string_view key) {
 
 bool StoredSettings::commit(const SettingsBatch& batch) {
     if (batch.empty()) return db != nullptr;
+    for (const auto& change : batch.changes)
+        if (!allowed(change.key, change.value)) return false;
     if (db) {
         int rc = run(db, "BEGIN IMMEDIATE");
         for (size_t i = 0; rc == SQLITE_OK && i < batch.changes.size(); ++i)
@@ -404,7 +536,11 @@ bool StoredSettings::deleteAll() {
 bool StoredSettings::flush() {
     if (!db) return false;
     int rc = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-    return rc == SQLITE_OK || reportWriteError("fold the write-ahead log");
+    if (rc == SQLITE_OK) return true;
+    log.error(str("stored settings: cannot fold the write-ahead log into ", path.string(), " (",
+                  sqlite3_errmsg(db), "); every change is on disk already, and the log is "
+                  "folded at a later flush"));
+    return false;
 }
 
 bool StoredSettings::execute(std::string_view what, const char* sql) {

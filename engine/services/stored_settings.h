@@ -40,6 +40,22 @@ private:
     std::vector<Change> changes;
 };
 
+// The keys a game stores and the kind of value each holds. A store opened with them treats a
+// file holding any other key, or a key of the wrong kind, as damaged, and refuses to write one.
+class SettingsKeys {
+public:
+    enum class Kind { Int, String, IntOrString };
+
+    SettingsKeys& key(std::string_view name, Kind kind);
+    // The prefix followed by a number from 1 in decimal without leading zeros ("Vehicle1").
+    SettingsKeys& numbered(std::string_view prefix, Kind kind);
+    bool allows(std::string_view key, const SettingsBatch::Value& value) const;
+
+private:
+    std::map<std::string, Kind, std::less<>> names;
+    std::map<std::string, Kind, std::less<>> prefixes;
+};
+
 // Rules of the store:
 // - A key holds one value, an int or a string; setting either kind replaces what the key held.
 //   getInt of a key that holds a string returns the fallback, and so does getString of an int
@@ -58,7 +74,10 @@ private:
 //   naming both paths, and a fresh database starts with defaults. A database that cannot be
 //   opened for any other reason (no permission, a folder in its place) is left untouched; the
 //   store then runs from memory only, from what it could read (defaults when nothing), and
-//   says so in the log.
+//   says so in the log. So does a disk that is full or fails to read: the file is not to blame.
+// - With the game's keys given, a stored key that is not one of them or holds the wrong kind of
+//   value means damage too (a file cut short reads "israte" as "israt\0"), and a write of such
+//   a key is refused with an error line.
 // Used on the main thread only. The log must outlive the store.
 class StoredSettings : public Service {
 public:
@@ -66,6 +85,8 @@ public:
 
     // Opens or creates `folder`/settings.db; never throws. An empty folder means memory only.
     StoredSettings(Log& log, std::filesystem::path folder,
+                   std::chrono::milliseconds busyTimeout = std::chrono::seconds(5));
+    StoredSettings(Log& log, std::filesystem::path folder, SettingsKeys keys,
                    std::chrono::milliseconds busyTimeout = std::chrono::seconds(5));
     ~StoredSettings();
     StoredSettings(const StoredSettings&) = delete;
@@ -102,6 +123,8 @@ private:
 
     void open(const std::filesystem::path& folder);
     OpenResult tryOpen(std::string& reason);
+    OpenResult checkHeader(std::string& reason) const;
+    OpenResult useWriteAheadLog(std::string& reason);
     OpenResult prepareSchema(std::string& reason);
     OpenResult loadValues(std::string& reason);
     OpenResult failure(int sqliteResult, std::string& reason) const;
@@ -112,11 +135,13 @@ private:
     void remember(std::string_view key, std::optional<Value> value);
     bool execute(std::string_view what, const char* sql);
     bool reportWriteError(std::string_view what);
+    bool allowed(std::string_view key, const std::optional<Value>& value) const;
     const Value* find(std::string_view key) const;
 
     Log& log;
     std::filesystem::path path;
     std::chrono::milliseconds busyTimeout;
+    std::optional<SettingsKeys> keys;
     sqlite3* db = nullptr;
     std::map<std::string, Value, std::less<>> values;
 };

@@ -17,9 +17,17 @@ void Preferences::Load() {
     iw::StoredSettings* s = settings();
     if (!s) return;
     _isRate = s->getInt("israte", 0);
-    _level = s->getInt("level", 1);
-    _coins = s->getInt("coins", 0);
+    _level = atLeast("level", s->getInt("level", 1), 1);
+    _coins = atLeast("coins", s->getInt("coins", 0), 0);
     _rateUs = s->getInt("rateUs", 1);
+}
+
+// The level select and the shop count on at least level 1 and no debt.
+int Preferences::atLeast(const char* key, int stored, int lowest) {
+    if (stored >= lowest) return stored;
+    iw::World::current().log().error(
+        iw::str("stored ", key, " ", stored, " is below ", lowest, "; reading it as ", lowest));
+    return lowest;
 }
 
 void Preferences::Save() { SaveWith(iw::SettingsBatch()); }

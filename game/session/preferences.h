@@ -31,6 +31,7 @@ public:
 
 private:
     iw::StoredSettings* settings() const;
+    static int atLeast(const char* key, int stored, int lowest);
     void SaveWith(const iw::SettingsBatch& extra);
 
     int _level = 1;

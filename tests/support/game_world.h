@@ -1,7 +1,9 @@
-// The world fixture for game tests: a test world with stored settings in a fresh folder.
+// The world fixture for game tests: a test world with stored settings in a fresh folder, held
+// to the game's stored keys.
 #pragma once
 
 #include "engine/services/stored_settings.h"
+#include "game/session/stored_keys.h"
 #include "tests/support/test_world.h"
 
 #include <filesystem>
@@ -11,9 +13,7 @@ namespace iw::test {
 
 // A new empty folder under the temporary directory, unique to this process and call.
 inline std::filesystem::path freshFolder() {
-    static int n = 0;
-    auto dir = std::filesystem::temp_directory_path() /
-               ("ironwake-test-" + std::to_string(::getpid()) + "-" + std::to_string(++n));
+    auto dir = uniqueTempPath("ironwake-test");
     std::filesystem::remove_all(dir);
     return dir;
 }
@@ -21,7 +21,7 @@ inline std::filesystem::path freshFolder() {
 class GameWorld : public TestWorld {
 protected:
     GameWorld() : folder(freshFolder()) {
-        settings = &world.addService(std::make_unique<StoredSettings>(world.log(), folder));
+        settings = &world.addService(std::make_unique<StoredSettings>(world.log(), folder, storedKeys()));
     }
     ~GameWorld() override {
         std::error_code ec;

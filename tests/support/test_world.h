@@ -6,11 +6,22 @@
 #include "engine/core/world.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 namespace iw::test {
+
+// A path under the temporary folder that no other process or call uses, so tests can run in
+// parallel: "<stem>-<process>-<n><extension>". Nothing is created.
+inline std::filesystem::path uniqueTempPath(const std::string& stem,
+                                            const std::string& extension = "") {
+    static int n = 0;
+    return std::filesystem::temp_directory_path() /
+           (stem + "-" + std::to_string(::getpid()) + "-" + std::to_string(++n) + extension);
+}
 
 class TestWorld : public ::testing::Test {
 protected:

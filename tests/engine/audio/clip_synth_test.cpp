@@ -71,7 +71,8 @@ TEST(GeneratedSounds, TheNamesListEverySoundAndOnlyThose) {
 
 TEST(GeneratedSounds, TheCountdownBeepIsAnAHighA) {
     // 880 Hz crosses zero twice a cycle: about 264 times in 0.15 s.
-    auto s = generateClip("countdown_beep")->floatSamples();
+    auto clip = generateClip("countdown_beep");
+    auto s = clip->floatSamples();
     int crossings = 0;
     for (size_t i = 1; i < s.size(); ++i) crossings += (s[i - 1] < 0) != (s[i] < 0);
     EXPECT_NEAR(crossings, 264, 3);
@@ -90,7 +91,8 @@ TEST(GeneratedSounds, TheCountdownTickBeepsOnceThenFallsSilentForTheRestOfTheSec
 
 TEST(GeneratedSounds, TheCannonIsDeeperThanTheGunfire) {
     auto rate = [](const char* name) {
-        auto s = generateClip(name)->floatSamples();
+        auto clip = generateClip(name);
+        auto s = clip->floatSamples();
         size_t n = std::min<size_t>(s.size(), kSynthRate / 10);  // the first 100 ms
         int crossings = 0;
         for (size_t i = 1; i < n; ++i) crossings += (s[i - 1] < 0) != (s[i] < 0);

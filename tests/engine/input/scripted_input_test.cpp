@@ -194,7 +194,7 @@ TEST_F(ScriptPlayback, AClickWithoutAUiServiceIsLoggedWithItsPlace) {
 }
 
 TEST_F(ScriptPlayback, LoadsAScriptFromAFile) {
-    auto path = std::filesystem::temp_directory_path() / "iw_scripted_input_test.script";
+    auto path = test::uniqueTempPath("iw_scripted_input_test", ".script");
     std::ofstream(path) << "0 axis Horizontal -1\n";
     InputScriptResult r = loadInputScript(path);
     std::filesystem::remove(path);

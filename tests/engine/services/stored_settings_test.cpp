@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -249,6 +250,16 @@ void newerVersion(const fs::path& file) { rawSql(file, "PRAGMA user_version = 2"
 
 void tableMissing(const fs::path& file) { rawSql(file, "DROP TABLE settings"); }
 
+void oneByte(const fs::path& file) { writeFile(file, "x"); }
+
+// A constraint naming a function this build of SQLite does not have fails the check at open.
+void unknownFunction(const fs::path& file) {
+    rawSql(file, "CREATE TABLE extra (x);"
+                 "PRAGMA writable_schema = ON;"
+                 "UPDATE sqlite_master SET sql = 'CREATE TABLE extra (x CHECK (nosuch(x)))'"
+                 " WHERE name = 'extra';");
+}
+
 class StoredSettingsDamage : public StoredSettingsTest,
                              public testing::WithParamInterface<DamageCase> {};
 
@@ -285,8 +296,84 @@ INSTANTIATE_TEST_SUITE_P(Table, StoredSettingsDamage,
                                          DamageCase{"CorruptPages", corruptPages},
                                          DamageCase{"OtherApplication", otherApplication},
                                          DamageCase{"NewerVersion", newerVersion},
-                                         DamageCase{"TableMissing", tableMissing}),
+                                         DamageCase{"TableMissing", tableMissing},
+                                         DamageCase{"OneByte", oneByte},
+                                         DamageCase{"UnknownFunction", unknownFunction}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+SettingsKeys someGameKeys() {
+    using Kind = SettingsKeys::Kind;
+    return SettingsKeys()
+        .key("level", Kind::Int)
+        .key("israte", Kind::Int)
+        .key("Ratetime", Kind::String)
+        .key("volume", Kind::IntOrString)
+        .numbered("Vehicle", Kind::Int);
+}
+
+struct KeyDamageCase {
+    const char* name;
+    const char* sql;
+    const char* shown;  // how the error line shows the key
+};
+
+const KeyDamageCase keyDamageCases[] = {
+    {"CutShort", "INSERT INTO settings VALUES ('israt' || char(0), 1, NULL)", "\"israt\\x00\""},
+    {"Unknown", "INSERT INTO settings VALUES ('levle', 1, NULL)", "\"levle\""},
+    {"WrongKind", "UPDATE settings SET int_value = NULL, text_value = '3' WHERE key = 'level'",
+     "\"level\""},
+    {"NumberWhereText",
+     "UPDATE settings SET int_value = 5, text_value = NULL WHERE key = 'Ratetime'",
+     "\"Ratetime\""},
+    {"NumberZero", "INSERT INTO settings VALUES ('Vehicle0', 1, NULL)", "\"Vehicle0\""},
+    {"LeadingZero", "INSERT INTO settings VALUES ('Vehicle01', 1, NULL)", "\"Vehicle01\""},
+    {"NoNumber", "INSERT INTO settings VALUES ('Vehicle', 1, NULL)", "\"Vehicle\""},
+};
+
+class StoredSettingsKeyDamage : public StoredSettingsTest,
+                                public testing::WithParamInterface<KeyDamageCase> {};
+
+TEST_P(StoredSettingsKeyDamage, AKeyTheGameDoesNotStoreMeansDamage) {
+    {
+        StoredSettings settings(log, folder, someGameKeys());
+        ASSERT_TRUE(settings.commit(SettingsBatch()
+                                        .setInt("level", 4)
+                                        .setInt("Vehicle12", 1)
+                                        .setString("volume", "0.5")
+                                        .setString("Ratetime", "1/2/2027 3:04:05 PM")));
+    }
+    { StoredSettings sound(log, folder, someGameKeys()); }
+    ASSERT_TRUE(errors().empty()) << "a file of allowed keys must open clean";
+
+    rawSql(file, GetParam().sql);
+    StoredSettings settings(log, folder, someGameKeys());
+    EXPECT_TRUE(settings.persistent());
+    EXPECT_FALSE(settings.hasKey("level"));
+    EXPECT_EQ(damagedFiles().size(), 1u);
+    ASSERT_EQ(errors().size(), 1u);
+    EXPECT_NE(errors()[0].find(GetParam().shown), std::string::npos) << errors()[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, StoredSettingsKeyDamage, testing::ValuesIn(keyDamageCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StoredSettingsTest, AKeyTheGameDoesNotStoreIsNotWritten) {
+    StoredSettings settings(log, folder, someGameKeys());
+    EXPECT_FALSE(settings.setInt("levle", 2));
+    EXPECT_FALSE(settings.setString("level", "2"));
+    EXPECT_FALSE(settings.commit(SettingsBatch().setInt("level", 3).setInt("Vehicle0", 1)));
+    EXPECT_FALSE(settings.hasKey("levle"));
+    EXPECT_FALSE(settings.hasKey("level"));
+    EXPECT_EQ(errors().size(), 3u);
+    EXPECT_TRUE(settings.setInt("Vehicle3", 1));
+    EXPECT_TRUE(settings.setInt("volume", 80));
+    EXPECT_TRUE(settings.deleteKey("anything"));
+
+    StoredSettings reopened(log, folder, someGameKeys());
+    EXPECT_FALSE(reopened.hasKey("level"));
+    EXPECT_EQ(reopened.getInt("Vehicle3", 0), 1);
+    EXPECT_EQ(errors().size(), 3u);
+}
 
 TEST_F(StoredSettingsTest, EachDamagedFileGetsItsOwnName) {
     const std::string first = "first damaged file, not a database at all.........";
@@ -350,6 +437,22 @@ TEST_F(StoredSettingsTest, RefusedWriteIsReportedAndKeptInMemory) {
     StoredSettings reopened(log, folder);
     EXPECT_EQ(reopened.getInt("coins", 0), 10);
     EXPECT_EQ(reopened.getInt("level", 1), 3);
+}
+
+// Another process holds the write lock while this one creates the file: the reason given is
+// the lock, not the failed rollback that follows it.
+TEST_F(StoredSettingsTest, AFailedCreationGivesItsReason) {
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    StoredSettings settings(log, folder, std::chrono::milliseconds(20));
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_FALSE(settings.persistent());
+    ASSERT_EQ(errors().size(), 1u);
+    EXPECT_NE(errors()[0].find("locked"), std::string::npos) << errors()[0];
+    EXPECT_EQ(errors()[0].find("rollback"), std::string::npos) << errors()[0];
+    EXPECT_TRUE(damagedFiles().empty());
 }
 
 TEST_F(StoredSettingsTest, TwoInstancesOnOneFolderKeepBothWrites) {
@@ -521,6 +624,22 @@ TEST_F(StoredSettingsTest, BatchWithoutADatabaseIsKeptInMemory) {
     EXPECT_EQ(settings.getString("name", ""), "ann");
     EXPECT_TRUE(SettingsBatch().empty());
     EXPECT_FALSE(SettingsBatch().deleteKey("x").empty());
+}
+
+// Several processes open one new data folder at the same moment; each must get the file, none
+// may fall back to memory only.
+TEST_F(StoredSettingsTest, ProcessesOpeningANewFolderAtOnceAllGetTheFile) {
+    for (int round = 0; round < 8; ++round) {
+        fs::path fresh = folder / str("fresh", round);
+        std::vector<std::unique_ptr<Writer>> writers;
+        for (int i = 0; i < 6; ++i)
+            writers.push_back(std::make_unique<Writer>(fresh, str("w", i, "_"), 1));
+        for (auto& writer : writers) {
+            ASSERT_TRUE(writer->started());
+            EXPECT_EQ(writer->rest().size(), 1u);
+            EXPECT_EQ(writer->stop(0), 0) << "round " << round;
+        }
+    }
 }
 
 TEST_F(StoredSettingsTest, TwoProcessesWritingAtOnceKeepEveryKey) {

@@ -38,6 +38,15 @@ TEST_F(AdvertsTest, RecordsEveryRequestInOrderAndLogsIt) {
     EXPECT_TRUE(ads.requests().empty());
 }
 
+TEST_F(AdvertsTest, ALongRunKeepsOnlyTheRecentRequests) {
+    world.log().setCapture(false);
+    int total = int(Adverts::historyLimit) * 3 + 7;
+    for (int i = 0; i < total; ++i) ads.showInterstitial(i);
+    ASSERT_EQ(ads.requests().size(), Adverts::historyLimit);
+    EXPECT_EQ(ads.requests().front().placement, total - int(Adverts::historyLimit));
+    EXPECT_EQ(ads.requests().back().placement, total - 1);
+}
+
 TEST_F(AdvertsTest, ANegativePlacementIsRefused) {
     ads.showInterstitial(-1);
     EXPECT_TRUE(ads.requests().empty());

@@ -35,8 +35,7 @@ protected:
     }
     std::string place(int line) const { return path.string() + ":" + std::to_string(line); }
 
-    std::filesystem::path path =
-        std::filesystem::temp_directory_path() / "iw_script_click_test.script";
+    std::filesystem::path path = test::uniqueTempPath("iw_script_click_test", ".script");
     SceneObject* menu = nullptr;
     Button* play = nullptr;
     Button* quit = nullptr;

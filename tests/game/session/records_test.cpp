@@ -47,6 +47,54 @@ TEST_F(Records, ARefusedSaveLeavesThePreviousRecordWhole) {
     EXPECT_EQ(settings->getInt("level", -1), 2) << "memory and disk must agree";
 }
 
+struct StoredRange {
+    const char* key;
+    int stored;
+    int level, coins;
+    bool logged;
+};
+
+TEST_F(Records, ALevelBelowOneAndDebtReadAsTheirLowestValues) {
+    const StoredRange cases[] = {
+        {"level", 0, 1, 0, true},      {"level", -5, 1, 0, true},
+        {"level", 1, 1, 0, false},     {"level", 7, 7, 0, false},
+        {"coins", -1, 1, 0, true},     {"coins", -2147483647 - 1, 1, 0, true},
+        {"coins", 0, 1, 0, false},     {"coins", 30, 1, 30, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(iw::str(c.key, " = ", c.stored));
+        settings->deleteAll();
+        settings->setInt(c.key, c.stored);
+        iw::World next;
+        next.log().setEcho(false);
+        next.log().setCapture(true);
+        next.addService(std::make_unique<iw::StoredSettings>(next.log(), folder, storedKeys()));
+        EXPECT_EQ(Preferences::Instance().Level(), c.level);
+        EXPECT_EQ(Preferences::Instance().Coins(), c.coins);
+        int lowest = std::string_view(c.key) == "level" ? 1 : 0;
+        EXPECT_EQ(next.log().contains(iw::str("stored ", c.key, " ", c.stored, " is below ",
+                                              lowest, "; reading it as ", lowest)),
+                  c.logged);
+    }
+}
+
+// Every key the game writes must load again without the file counting as damaged.
+TEST_F(Records, EveryKeyTheGameWritesLoadsAgain) {
+    iw::SettingsBatch all;
+    for (const char* key : {"level", "coins", "rateUs", "israte", "Vehicle1", "Vehicle9",
+                            "isFirstTime", "olddateyear", "olddatemonth", "olddateday",
+                            "olddatehour", "olddateminit", "olddatesec", "continuesDaysPlaying",
+                            "NO_OF_TIMES_PLAYED", "RATING_RESPONSE", "graphicsQuality", "muted",
+                            "leftHanded", "musicVolume", "effectsVolume", "lookSensitivity"})
+        all.setInt(key, 1);
+    all.setString("Ratetime", "12/25/2026 10:00:00 AM").setString("musicVolume", "0.8");
+    ASSERT_TRUE(settings->commit(all));
+    iw::StoredSettings reopened(world.log(), folder, storedKeys());
+    EXPECT_EQ(reopened.getInt("Vehicle9", 0), 1);
+    EXPECT_EQ(reopened.getString("musicVolume", ""), "0.8");
+    EXPECT_FALSE(world.log().contains("is not one the game stores"));
+}
+
 TEST_F(Records, ProgressSurvivesARestartAndTheSessionDoesNot) {
     Preferences::Instance().SetLevel(4);
     GameManager::Instance().CurrentLevel = 4;
