@@ -3,7 +3,7 @@
 #include "app/options.h"
 #include "app/wiring.h"
 #include "engine/core/world.h"
-#include "engine/platform/run_windowed.h"
+#include "app/run_windowed.h"
 #include "engine/scene/scene_manager.h"
 #include "game/session/game_manager.h"
 

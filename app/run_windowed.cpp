@@ -1,4 +1,4 @@
-#include "engine/platform/run_windowed.h"
+#include "app/run_windowed.h"
 
 #include "engine/audio/audio.h"
 #include "engine/audio/openal/openal_backend.h"
