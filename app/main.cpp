@@ -3,7 +3,7 @@
 #include "app/options.h"
 #include "app/wiring.h"
 #include "engine/core/world.h"
-#include "engine/platform/run_windowed.h"
+#include "app/run_windowed.h"
 #include "engine/scene/scene_manager.h"
 #include "game/session/game_manager.h"
 
@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
         world.log().info("Running until the game quits: give --frames or --seconds to stop sooner");
     for (int n = 0; !scenes.quitRequested(); ++n) {
         if (opt.frames >= 0 && n >= opt.frames) break;
-        if (opt.seconds >= 0 && world.time().unscaledTime + 1e-9 >= opt.seconds) break;
+        if (opt.seconds >= 0 && world.time().unscaledTime + iw::kTimeSlack >= opt.seconds) break;
         world.frame(opt.frameTime);
     }
     world.log().info(iw::str("Ironwake stopped after ", world.time().frame, " frames"));

@@ -77,6 +77,13 @@ std::string addInput(World& world, const Options& opt) {
     return "";
 }
 
+// Generated sounds are kept next to the stored settings, when those are on disk.
+std::filesystem::path clipFolder(World& world) {
+    const auto* store = world.service<StoredSettings>();
+    if (!store || !store->persistent()) return {};
+    return store->file().parent_path() / "clips";
+}
+
 // The graphics quality the player chose last time; the settings panel stores it.
 void addRenderSettings(World& world) {
     auto& rs = world.addService(std::make_unique<RenderSettings>());
@@ -92,12 +99,12 @@ void addRenderSettings(World& world) {
 std::string addEngineServices(World& world, const Options& opt,
                               const std::filesystem::path& assets) {
     if (std::string e = addSceneServices(world, assets); !e.empty()) return e;
+    addStorage(world, opt);
     if (auto* store = world.service<AssetStore>()) {
         registerRenderAssets(*store);
-        registerAudioAssets(*store);
+        registerAudioAssets(*store, clipFolder(world), &world.log());
         registerAnimAssets(*store);
     }
-    addStorage(world, opt);
     if (std::string e = addInput(world, opt); !e.empty()) return e;
     world.addService(std::make_unique<Display>());
     world.addService(std::make_unique<UISystem>());

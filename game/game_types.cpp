@@ -15,8 +15,10 @@
 #include "game/player/camera_manager.h"
 #include "game/player/camera_shake.h"
 #include "game/player/character.h"
+#include "game/player/form_figure.h"
 #include "game/player/input_manager.h"
 #include "game/player/pressed_look.h"
+#include "game/player/show_morph.h"
 #include "game/player/tps_controller.h"
 #include "game/session/all_ref.h"
 #include "game/session/event_manager.h"
@@ -60,5 +62,7 @@ void registerGameTypes(iw::TypeRegistry& types) {
     types.add<EffectSound>();
     types.add<AimArc>();
     types.add<PressedLook>();
+    types.add<ShowMorph>();
+    types.add<FormFigure>();
     types.add<art::KitMesh>();
 }

@@ -55,6 +55,7 @@ bool NavMesh::ready() {
 
 void NavMesh::rebuild() {
     dirty = false;
+    ++meshVersion;
     for (NavMeshAgent* a : agents) {
         a->crowdIndex = -1;
         a->placeTried = false;
@@ -317,6 +318,7 @@ void NavMesh::sceneUnloading(Scene&) {
     backend.reset();
     from = Source::None;
     dirty = true;
+    ++meshVersion;
 }
 
 }  // namespace iw

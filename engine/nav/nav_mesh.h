@@ -56,6 +56,8 @@ public:
     enum class Source { None, Baked, Cache };
     // Where the current mesh came from.
     Source source() const { return from; }
+    // Changes whenever the mesh is baked or read again (or dropped).
+    uint64_t version() const { return meshVersion; }
     const std::filesystem::path& cacheFolder() const { return folder; }
     // The cache file of the current scene, or empty without a cache folder.
     std::filesystem::path cacheFile() const;
@@ -104,6 +106,7 @@ private:
     Source from = Source::None;
     bool dirty = true;
     uint64_t stepCount = 0;
+    uint64_t meshVersion = 0;
     std::vector<NavMeshAgent*> agents;
 };
 

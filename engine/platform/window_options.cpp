@@ -33,6 +33,7 @@ std::string windowUsage() {
            "  --screenshot FILE     write a PNG of one frame and stop\n"
            "  --screenshot-frame N  the frame to capture (default 1)\n"
            "  --timings             log the frame rate and render cost when stopping\n"
+           "  --nav-debug           draw the navigation mesh and the agents' paths\n"
            "  --graphics Q          low, medium or high for this run (default: as last chosen)\n";
 }
 
@@ -52,6 +53,8 @@ std::string takeWindowOptions(std::vector<std::string>& args, WindowOptions& out
             out.gles = true;
         } else if (a == "--timings") {
             out.timings = true;
+        } else if (a == "--nav-debug") {
+            out.navDebug = true;
         } else if (a == "--size") {
             if (!value(v)) return a + " needs a value";
             if (!parseSize(v, out.width, out.height)) return "--size needs a size like 1280x720, got " + v;

@@ -21,6 +21,7 @@ struct WindowOptions {
     std::string screenshotFile;    // write frame screenshotFrame to this PNG, then stop
     int screenshotFrame = 1;       // 1 is the first frame
     bool timings = false;          // log the frame rate and the render cost when stopping
+    bool navDebug = false;         // draw the navigation mesh and the agents' paths
     int graphicsQuality = -1;      // 0 low, 1 medium, 2 high for this run; -1: the stored one
 
     // The frame time the loop uses: the fixed one, or 0 for the real time.

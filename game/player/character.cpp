@@ -1,6 +1,7 @@
 #include "game/player/character.h"
 
 #include "engine/audio/audio_source.h"
+#include "engine/anim/animator.h"
 #include "engine/core/world.h"
 #include "engine/render/particle_system.h"
 #include "engine/input/input.h"
@@ -12,6 +13,7 @@
 #include "game/naval/battle_ship.h"
 #include "game/naval/layers.h"
 #include "game/player/camera_manager.h"
+#include "game/player/form_figure.h"
 #include "game/session/all_ref.h"
 #include "game/player/input_manager.h"
 #include "game/session/event_manager.h"
@@ -34,6 +36,7 @@ void Character::describe(iw::TypeBuilder& t) {
         .field("UITypes", &Character::UITypes)
         .field("submarineUI", &Character::submarineUI)
         .field("DemoTransformation", &Character::DemoTransformation)
+        .field("bikeAimator", &Character::bikeAimator)
         .field("Cam", &Character::Cam)
         .field("crossHiar", &Character::crossHiar)
         .field("healthSlider", &Character::healthSlider)
@@ -158,9 +161,11 @@ void Character::ChangeToTransfomer() {
 
     if (change) {
         log().info("ShipToRobot");
+        playShow("ShipToRobot");
         if (Cam) Cam->ChangeState("CharacterAiming");
     } else {
         log().info("RobotToShip");
+        playShow("RobotToShip");
         const iw::Vec3 lift(0, 4, 0);
         if (DemoTransformation)
             DemoTransformation->transform().setPosition(next.transform().position() + lift);
@@ -172,7 +177,23 @@ void Character::ChangeToTransfomer() {
     startSequence(WaitToFinishAnimation());
 }
 
-float Character::showProgress() const { return 1; }
+void Character::playShow(const char* state) {
+    showState = state;
+    if (!bikeAimator && DemoTransformation)
+        if (auto* figure = DemoTransformation->getComponentInChildren<FormFigure>(true))
+            bikeAimator = figure->animator();
+    if (bikeAimator && bikeAimator->isActiveAndEnabled() && bikeAimator->controller())
+        bikeAimator->crossFade(state, 0);
+}
+
+float Character::showProgress() const {
+    iw::Animator* show = bikeAimator.get();
+    if (!show || !show->isActiveAndEnabled() || !show->controller() || show->layerCount() == 0)
+        return 1;
+    const iw::AnimatorStateInfo state = show->currentState(0);
+    if (!state.isName(showState) || !(state.length > 0)) return 1;
+    return state.normalizedTime;
+}
 
 iw::Sequence Character::WaitToFinishAnimation() {
     while (showProgress() < 1) co_await iw::NextFrame{};

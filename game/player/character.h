@@ -13,6 +13,7 @@
 #include <vector>
 
 namespace iw {
+class Animator;
 class CanvasGroup;
 class Slider;
 }  // namespace iw
@@ -39,6 +40,7 @@ public:
     std::vector<iw::Ref<iw::CanvasGroup>> UITypes;      // 0 robot controls, 1 ship controls
     iw::Ref<iw::CanvasGroup> submarineUI;
     iw::Ref<iw::SceneObject> DemoTransformation;
+    iw::Ref<iw::Animator> bikeAimator;
     iw::Ref<CameraManager> Cam;
     iw::Ref<iw::Transform> crossHiar;
     iw::Ref<iw::Slider> healthSlider, enemyHealthSlider, allyHealthSlider;
@@ -78,9 +80,12 @@ public:
 private:
     iw::Sequence WaitToFinishAnimation();
     void registerPlayer();
-    // The show's progress (normalized time of its current state), or a value of at least 1
-    // when there is no usable show animator, so the wait never hangs.
+    // The show's progress (normalized time of its current state), or 1 when there is no
+    // usable show animator (none, switched off, or not in the state it was sent to), so the
+    // wait never hangs.
     float showProgress() const;
+    void playShow(const char* state);
+    std::string showState;
     static void showGroup(iw::CanvasGroup* group, bool on);
     bool showing = false;
 

@@ -1,5 +1,6 @@
 #include "game/player/tps_controller.h"
 
+#include "engine/anim/animator.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/physics/physics_world.h"
@@ -8,6 +9,7 @@
 #include "engine/ui/touch_pad.h"
 #include "game/player/camera_manager.h"
 #include "game/player/character.h"
+#include "game/player/form_figure.h"
 
 namespace {
 
@@ -35,6 +37,7 @@ void TPSController::describe(iw::TypeBuilder& t) {
 
 void TPSController::onCreate() {
     tps = this;
+    anim = object().getComponent<iw::Animator>();
     playerRigidbody = object().getComponent<iw::RigidBody>();
     playerHolder = object().getComponentInParent<Character>(true);
     touchPad = scene().findFirst<iw::TouchPad>(true);
@@ -44,6 +47,14 @@ void TPSController::onCreate() {
         while (top->parent()) top = top->parent();
         camHolder = top;
     }
+}
+
+iw::Animator* TPSController::liveAnim() const {
+    // A robot whose figure is built below it at creation finds the figure's animator then.
+    if (!anim)
+        if (auto* figure = object().getComponentInChildren<FormFigure>(true))
+            anim = figure->animator();
+    return anim && anim->controller() ? anim.get() : nullptr;
 }
 
 iw::Camera* TPSController::viewCamera() const {
@@ -104,6 +115,7 @@ void TPSController::FindGround() {
         }
     }
     if (playerRigidbody) playerRigidbody->drag = grounded ? 10.0f : 0.0f;
+    if (iw::Animator* a = liveAnim()) a->setBool("onGround", grounded);
     if (playerHolder) playerHolder->canAttack = grounded;
     if (!grounded && playerRigidbody)
         playerRigidbody->setVelocity(playerRigidbody->velocity() + iw::Vec3(0, -0.3f, 0));
@@ -135,9 +147,12 @@ void TPSController::HandleMovement() {
         HandleRotation();
         forwardValue = glm::length(iw::normalizeSafe(moveVector));
     }
-    const float dt = time().delta;
-    animForward = iw::dampTowards(animForward, forwardValue, kParameterDamping, dt);
-    animTurn = iw::dampTowards(animTurn, turnValue, kParameterDamping, dt);
+    if (iw::Animator* a = liveAnim()) {
+        const float dt = time().delta;
+        a->setBool("aiming", aiming);
+        a->setFloat("forward", forwardValue, kParameterDamping, dt);
+        a->setFloat("turn", turnValue, kParameterDamping, dt);
+    }
 }
 
 void TPSController::turnToward(iw::Vec3 direction) {
@@ -176,9 +191,11 @@ void TPSController::Die() {
     log().error("Trying to call Die - TPS");
     if (!playerHolder || playerHolder->currenctControllerType != "Humanoid") return;
     log().error("Die has run - TPS");
+    if (iw::Animator* a = liveAnim()) a->crossFade("Death", 0);
 }
 
 void TPSController::Revive() {
+    if (iw::Animator* a = liveAnim()) a->crossFade("Locomotion", 0);
     if (!playerHolder || !playerHolder->myHealth) return;
     playerHolder->myHealth->SetCurrentHealth(playerHolder->myHealth->StartingHealth());
     playerHolder->myHealth->SetIsDead(false);

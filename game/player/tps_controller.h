@@ -11,6 +11,7 @@
 #include <vector>
 
 namespace iw {
+class Animator;
 class RigidBody;
 class Camera;
 class TouchPad;
@@ -49,13 +50,12 @@ public:
     iw::Vec3 moveVector{0};
     iw::Ref<iw::RigidBody> playerRigidbody;
     iw::Ref<Character> playerHolder;
+    mutable iw::Ref<iw::Animator> anim;
     iw::Ref<iw::Camera> cam;
     iw::Ref<iw::Transform> camHolder;
     iw::Ref<iw::TouchPad> touchPad;
     bool grounded = false;
     State playerState = State::idle;
-    // The animation parameters "forward" and "turn" as damped this step.
-    float animForward = 0, animTurn = 0;
 
     void onCreate() override;
     void onEnable() override;
@@ -79,6 +79,7 @@ public:
 private:
     void showCrosshair(bool on) const;
     void turnToward(iw::Vec3 direction);
+    iw::Animator* liveAnim() const;
     iw::Camera* viewCamera() const;
     static inline iw::Ref<TPSController> tps;
 };

@@ -2,14 +2,21 @@
 // (rig / Pivot / Holder / Main Camera) with the ship and robot camera states.
 #pragma once
 
+#include "engine/anim/animation_system.h"
+#include "engine/anim/animator.h"
+#include "engine/anim/animator_controller.h"
 #include "engine/input/input.h"
+#include "engine/scene/asset_store.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/render/camera.h"
 #include "engine/render/render_settings.h"
 #include "game/player/camera_manager.h"
+#include "tests/support/game_world.h"
 #include "tests/support/test_world.h"
+
+#include <fstream>
 
 namespace iw::test {
 
@@ -68,6 +75,22 @@ protected:
         return box;
     }
 
+    // Animation with controllers read from a fresh folder of files the test writes.
+    void addAnimation(const std::vector<std::pair<std::string, std::string>>& files) {
+        animFolder = freshFolder();
+        world.addService(std::make_unique<AnimationSystem>());
+        auto& store = world.addService(std::make_unique<AssetStore>(animFolder));
+        registerAnimAssets(store);
+        for (const auto& [path, text] : files) {
+            std::filesystem::create_directories((animFolder / path).parent_path());
+            std::ofstream(animFolder / path) << text;
+        }
+    }
+    ~NavalWorld() override {
+        std::error_code ec;
+        if (!animFolder.empty()) std::filesystem::remove_all(animFolder, ec);
+    }
+
     void physicsSteps(int n) { step(n); }
     // Taps a virtual button in the next frame.
     void tap(const std::string& button) {
@@ -80,6 +103,7 @@ protected:
     ButtonTapper* tapper = nullptr;
     RenderSettings* fog = nullptr;
     Camera* camera = nullptr;
+    std::filesystem::path animFolder;
 };
 
 }  // namespace iw::test

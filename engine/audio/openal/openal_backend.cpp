@@ -5,9 +5,11 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <alsa/asoundlib.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace iw {
 
@@ -15,9 +17,15 @@ namespace {
 
 Vec3 toAl(Vec3 v) { return {v.x, v.y, -v.z}; }
 
+// ALSA writes its own lines to the terminal while OpenAL looks for a device (on a machine
+// without a sound card, a dozen); the game says in one line what it found.
+void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
+
 }  // namespace
 
 std::unique_ptr<AudioBackend> OpenAlBackend::open(Log& log) {
+    snd_lib_error_set_handler(quietAlsa);
+    setenv("ALSOFT_LOGLEVEL", "0", 0);  // OpenAL Soft's own error lines, unless asked for
     ALCdevice* device = alcOpenDevice(nullptr);
     if (!device) {
         log.info("No sound device: the game runs silent");

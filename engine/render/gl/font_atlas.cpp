@@ -1,5 +1,7 @@
 #include "engine/render/gl/font_atlas.h"
 
+#include "engine/render/gl/font_check.h"
+
 #include <stb_truetype.h>
 
 #include <fstream>
@@ -38,8 +40,11 @@ bool FontAtlas::readFile(const std::filesystem::path& path, std::vector<uint8_t>
 std::unique_ptr<FontAtlas> FontAtlas::bake(const std::vector<uint8_t>& ttf, float pixelsPerEm,
                                            std::string& why) {
     stbtt_fontinfo info;
-    if (ttf.empty() || stbtt_GetFontOffsetForIndex(ttf.data(), 0) < 0 ||
-        !stbtt_InitFont(&info, ttf.data(), 0)) {
+    if (std::string damage = checkFontTables(ttf); !damage.empty()) {
+        why = damage;
+        return nullptr;
+    }
+    if (stbtt_GetFontOffsetForIndex(ttf.data(), 0) < 0 || !stbtt_InitFont(&info, ttf.data(), 0)) {
         why = "not a TrueType font";
         return nullptr;
     }

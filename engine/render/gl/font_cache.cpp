@@ -1,6 +1,8 @@
 #include "engine/render/gl/font_cache.h"
 
 #include "engine/core/log.h"
+#include "engine/render/gl/font_check.h"
+#include "engine/scene/asset_path.h"
 
 #include <iterator>
 
@@ -22,26 +24,50 @@ FontCache::Face* FontCache::face(std::string_view name) {
         if (it->second || name == kDefaultFont) return it->second.get();
         return face(kDefaultFont);
     }
-    std::string key(name);
+    std::string key(name), why;
     auto& slot = faces[key];
-    slot.reset(loadFace(key));
+    slot.reset(loadFace(key, why));
     if (!slot && name != kDefaultFont) {
-        if (logger) logger->error("Font " + key + " not found; texts use " + kDefaultFont);
+        if (logger) logger->error("Font " + key + " " + why + "; texts use " + kDefaultFont);
         return face(kDefaultFont);
     }
-    if (!slot && logger) logger->error(std::string("Font ") + kDefaultFont + " not found; texts are not drawn");
+    if (!slot && logger) logger->error(std::string("Font ") + kDefaultFont + " " + why + "; texts are not drawn");
     return slot.get();
 }
 
-FontCache::Face* FontCache::loadFace(const std::string& name) {
+// A font of the assets follows the rules of every asset (inside the folder, a regular file);
+// one of the system is a regular file too. Either must pass checkFontTables.
+bool FontCache::readFont(const std::filesystem::path& root, const std::string& name,
+                         std::vector<uint8_t>& data, std::string& why) {
+    why = "not found";
     // Font names come from scene data: a name is a file name, never a way out of its folder.
-    if (name.empty() || name.find_first_of("/\\") != std::string::npos)
-        return nullptr;
+    if (name.empty() || name.find_first_of("/\\") != std::string::npos) return false;
+    std::string bytes, error;
+    AssetPath asset = resolveAssetPath(root, "fonts/" + name + ".ttf");
+    std::error_code ec;
+    if (!asset.error.empty()) {
+        why = "is refused: " + asset.error;
+        return false;
+    }
+    bool inAssets = std::filesystem::exists(std::filesystem::symlink_status(asset.file, ec));
+    std::filesystem::path file = inAssets ? asset.file : std::filesystem::path(kSystemFonts) / (name + ".ttf");
+    if (!inAssets && !std::filesystem::exists(file, ec)) return false;
+    if (!readTextFile(file, bytes, error)) {
+        why = "cannot be read (" + file.string() + ": " + error + ")";
+        return false;
+    }
+    data.assign(bytes.begin(), bytes.end());
+    if (std::string damage = checkFontTables(data); !damage.empty()) {
+        why = "is damaged (" + file.string() + ": " + damage + ")";
+        data.clear();
+        return false;
+    }
+    return true;
+}
+
+FontCache::Face* FontCache::loadFace(const std::string& name, std::string& why) {
     auto f = std::make_unique<Face>();
-    for (const auto& path : {root / "fonts" / (name + ".ttf"),
-                             std::filesystem::path(kSystemFonts) / (name + ".ttf")})
-        if (FontAtlas::readFile(path, f->data)) return f.release();
-    return nullptr;
+    return readFont(root, name, f->data, why) ? f.release() : nullptr;
 }
 
 const FontCache::Baked* FontCache::get(std::string_view name, float pixelSize) {

@@ -1,6 +1,7 @@
 // The fonts UI texts name, baked on first use at a few fixed sizes and kept as textures.
 // A name is looked for as assets/fonts/<name>.ttf, then among the DejaVu fonts of the system;
-// an unknown name, or one with a slash in it, falls back to DejaVuSans, reported once.
+// an unknown name, one with a slash in it, a file that is not a regular file inside the
+// assets (or the system's fonts) and a damaged font fall back to DejaVuSans, reported once.
 #pragma once
 
 #include "engine/render/gl/font_atlas.h"
@@ -37,6 +38,10 @@ public:
 
     // The baked size that draws text of `pixelSize` best: the smallest at least as large.
     static int bakeSizeFor(float pixelSize);
+    // The data of the font of that name under the assets folder `root`, or of the system;
+    // false with the reason in `why` ("not found", "is refused: ...", "is damaged (...)").
+    static bool readFont(const std::filesystem::path& root, const std::string& name,
+                         std::vector<uint8_t>& data, std::string& why);
     // The font of that name at the size for `pixelSize`; null when no font loads at all.
     const Baked* get(std::string_view name, float pixelSize);
     void release();
@@ -47,7 +52,7 @@ private:
         std::map<int, Baked> sizes;
     };
     Face* face(std::string_view name);
-    Face* loadFace(const std::string& name);
+    Face* loadFace(const std::string& name, std::string& why);
 
     std::filesystem::path root;
     Log* logger = nullptr;

@@ -13,6 +13,7 @@
 #include "engine/render/renderer.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/scene/asset_store.h"
+#include "engine/scene/project.h"
 
 #include <algorithm>
 #include <chrono>
@@ -23,8 +24,6 @@
 namespace iw {
 
 namespace {
-
-constexpr int kWaterLayer = 4;
 
 bool layerIn(int mask, int layer) { return layer >= 0 && layer < 32 && ((uint32_t(mask) >> layer) & 1u); }
 
@@ -63,6 +62,13 @@ void setBlend(BlendMode mode) {
     }
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, mode == BlendMode::Additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+}
+
+// The sea is on the project's "Water" layer; a project without one shows it to every camera.
+int waterLayerOf(World& world) {
+    static const Project defaults;
+    const Project* project = world.service<Project>();
+    return (project ? project : &defaults)->layer("Water").value_or(-1);
 }
 
 double now() {
@@ -163,6 +169,7 @@ void GlRenderer::draw() {
         atmosphere = Atmosphere{};
     }
     fog = fogUniform(atmosphere);
+    waterLayer = waterLayerOf(world());
     skyAndSea.setDetail(graphics.seaDetail());
 
     int wide = int(screen.x), high = int(screen.y);
@@ -250,7 +257,7 @@ void GlRenderer::drawCamera(const Camera& camera, float scale) {
     glDepthFunc(GL_LESS);
     glDepthMask(GL_TRUE);
     for (const MeshBatch& b : opaqueBatches) drawBatch(opaque, b, false);
-    if (atmosphere.sea && layerIn(camera.cullingMask, kWaterLayer)) {
+    if (atmosphere.sea && (waterLayer < 0 || layerIn(camera.cullingMask, waterLayer))) {
         skyAndSea.drawSea(v, lighting, atmosphere, float(world().time().time));
         ++drawCalls;
     }

@@ -99,6 +99,7 @@ private:
     uint64_t frameNumber = 0;
     double drawSeconds = 0;
     int drawCalls = 0;
+    int waterLayer = -1;
 
     ShaderProgram surfaceProgram, projectorProgram;
     SurfaceUniforms surfaceAt{};

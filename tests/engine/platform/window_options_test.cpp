@@ -9,7 +9,7 @@ TEST(WindowOptions, TakesItsOwnOptionsAndLeavesTheRestInOrder) {
     std::vector<std::string> args = {"--level", "3", "--size", "800x600", "--fullscreen",
                                      "--screenshot", "shot.png", "--screenshot-frame", "90",
                                      "--frames", "10", "--fps", "0", "--gles", "--timings",
-                                     "--fixed-step", "0.02", "--graphics", "low"};
+                                     "--fixed-step", "0.02", "--graphics", "low", "--nav-debug"};
     WindowOptions o;
     EXPECT_EQ(takeWindowOptions(args, o), "");
     EXPECT_EQ(args, (std::vector<std::string>{"--level", "3", "--frames", "10"}));
@@ -23,6 +23,7 @@ TEST(WindowOptions, TakesItsOwnOptionsAndLeavesTheRestInOrder) {
     EXPECT_EQ(o.targetFps, 0);
     EXPECT_FLOAT_EQ(o.fixedFrameTime, 0.02f);
     EXPECT_EQ(o.graphicsQuality, 0);
+    EXPECT_TRUE(o.navDebug);
 }
 
 TEST(WindowOptions, DefaultsAreAPacedWindowOfRealTime) {

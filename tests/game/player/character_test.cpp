@@ -3,6 +3,7 @@
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/slider.h"
 #include "game/player/input_manager.h"
+#include "game/player/show_morph.h"
 #include "game/session/health.h"
 #include "tests/support/naval_world.h"
 
@@ -107,6 +108,48 @@ TEST_F(SwitchTest, ShipToRobotAndBackCarriesPoseVelocityCameraAndControls) {
     EXPECT_EQ(rig->activeStateID, "Normal");
     EXPECT_FLOAT_EQ(character->UITypes[1]->alpha, 1);
     EXPECT_FLOAT_EQ(character->UITypes[0]->alpha, 0);
+}
+
+constexpr const char* kShowClips = R"({"clips": [{"name": "Still", "length": 1, "tracks": []},
+  {"name": "Change", "length": 1.5, "loop": false, "tracks": []}]})";
+constexpr const char* kShowController = R"({"clips": "anim/clips/show.json",
+  "layers": [{"name": "Base", "defaultState": "Idle",
+    "states": [{"name": "Idle", "clip": "Still"}, {"name": "ShipToRobot", "clip": "Change"},
+               {"name": "RobotToShip", "clip": "Change"}]}]})";
+
+TEST_F(SwitchTest, TheShowPlaysToItsEndBeforeTheNewFormTakesOver) {
+    addAnimation({{"anim/clips/show.json", kShowClips}, {"anim/Show.json", kShowController}});
+    auto& show = this->show->addComponent<Animator>();
+    ASSERT_TRUE(show.loadController("Show"));
+    character->bikeAimator = &show;
+    waitCooldown();
+    character->ChangeToTransfomer();
+    EXPECT_TRUE(character->switching());
+    EXPECT_TRUE(this->show->activeSelf());
+    EXPECT_FALSE(robot->activeSelf());
+    EXPECT_FALSE(ship->activeSelf());
+    EXPECT_FLOAT_EQ(character->UITypes[0]->alpha, 0);
+    auto& morph = this->show->addComponent<ShowMorph>();
+    morph.show = &show;
+    morph.robotForm = &make("Frame", this->show).transform();
+    step(45);  // halfway through the 1.5 s show
+    EXPECT_NEAR(morph.robotShare(), 0.5f, 0.05f);
+    EXPECT_NEAR(morph.robotForm->localScale().x, 0.05f + 0.95f * 0.5f, 0.05f);
+    step(15);
+    EXPECT_FALSE(robot->activeSelf());
+    step(40);
+    EXPECT_TRUE(robot->activeSelf());
+    EXPECT_FALSE(this->show->activeSelf());
+    EXPECT_FALSE(character->switching());
+}
+
+TEST_F(SwitchTest, AShowAnimatorThatCannotPlayTheShowEndsTheWaitAtOnce) {
+    addAnimation({{"anim/clips/show.json", kShowClips}, {"anim/Show.json", kShowController}});
+    auto& show = this->show->addComponent<Animator>();
+    character->bikeAimator = &show;  // no controller
+    waitCooldown();
+    character->ChangeToTransfomer();
+    EXPECT_TRUE(robot->activeSelf());
 }
 
 TEST_F(SwitchTest, ADeadPlayerOrAShortSetupCannotSwitch) {

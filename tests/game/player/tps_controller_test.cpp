@@ -87,19 +87,38 @@ TEST_F(RobotTest, OnGroundItStandsAtItsOffsetAndAnyStickGivesTheFullPush) {
     }
 }
 
-TEST_F(RobotTest, AnimationParametersDampTowardTheirTargets) {
+constexpr const char* kRobotClips = R"({"clips": [{"name": "Walk", "length": 1, "tracks": []},
+  {"name": "Fall", "length": 1, "loop": false, "tracks": []}]})";
+constexpr const char* kRobotController = R"({"clips": "anim/clips/robot.json",
+  "parameters": [{"name": "onGround", "type": "bool"}, {"name": "aiming", "type": "bool"},
+                 {"name": "forward", "type": "float"}, {"name": "turn", "type": "float"}],
+  "layers": [{"name": "Base", "defaultState": "Locomotion",
+    "states": [{"name": "Locomotion", "clip": "Walk"}, {"name": "Death", "clip": "Fall"}]}]})";
+
+TEST_F(RobotTest, AnimationParametersFollowTheRobotAndDamp) {
+    addAnimation({{"anim/clips/robot.json", kRobotClips}, {"anim/Robot.json", kRobotController}});
     makeGround(0);
     TPSController& tps = makeRobot({0, 0, 0});
+    auto& anim = tps.object().addComponent<Animator>();
+    ASSERT_TRUE(anim.loadController("Robot"));
+    tps.anim = &anim;
     step(2);
+    EXPECT_TRUE(anim.getBool("onGround"));
+    EXPECT_TRUE(anim.getBool("aiming"));
     input->setAxis("Vertical", 1);
     step(3);
-    EXPECT_GT(tps.animForward, 0.05f);
-    EXPECT_LT(tps.animForward, 0.6f);
+    EXPECT_GT(anim.getFloat("forward"), 0.05f);
+    EXPECT_LT(anim.getFloat("forward"), 0.6f);
     step(120);
-    EXPECT_GT(tps.animForward, 0.9f);
+    EXPECT_GT(anim.getFloat("forward"), 0.9f);
     input->setAxis("Vertical", 0);
     step(120);
-    EXPECT_LT(std::abs(tps.animForward), 0.1f);
+    EXPECT_LT(std::abs(anim.getFloat("forward")), 0.1f);
+    holder->currenctControllerType = "Humanoid";
+    tps.Die();
+    EXPECT_TRUE(anim.currentState().isName("Death"));
+    tps.Revive();
+    EXPECT_TRUE(anim.currentState().isName("Locomotion"));
 }
 
 TEST_F(RobotTest, AimToggleSwitchesCameraAndMovementStates) {

@@ -142,11 +142,12 @@ TEST_F(LevelRun, ThePlayerDyingLosesTheLevelAsShipAndAsRobot) {
         ASSERT_NE(player, nullptr);
         if (robot) {
             player->ChangeToTransfomer();
-            runTo(world, 5);
+            runTo(world, 6.5f);  // past the show
             ASSERT_TRUE(player->change);
+            ASSERT_FALSE(player->switching());
         }
         player->myHealth->TakeDamage(10000);
-        runTo(world, 8);
+        runTo(world, 10);
         expectLost(world);
         EXPECT_TRUE(world.log().contains(robot ? "Trying to call Die - TPS"
                                                : "Die has run  Completed - BattleShip"));

@@ -1,4 +1,4 @@
-#include "engine/platform/run_windowed.h"
+#include "app/run_windowed.h"
 
 #include "engine/audio/audio.h"
 #include "engine/audio/openal/openal_backend.h"
@@ -6,6 +6,7 @@
 #include "engine/input/input.h"
 #include "engine/platform/device_input.h"
 #include "engine/platform/frame_pacer.h"
+#include "engine/platform/nav_debug_draw.h"
 #include "engine/platform/screenshot.h"
 #include "engine/platform/window.h"
 #include "engine/render/display.h"
@@ -109,6 +110,7 @@ int runWindowed(World& world, const WindowOptions& options) {
     int status = 0;
     {
         WindowServices services(world, *window);
+        if (options.navDebug) serviceOf<NavDebugDraw>(world);
         std::string failed = services.renderer->start();
         if (!failed.empty()) {
             world.log().error("The renderer does not start: " + failed);

@@ -4,7 +4,7 @@
 #include "engine/anim/animator_controller.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
-#include "engine/platform/run_windowed.h"
+#include "app/run_windowed.h"
 #include "engine/render/display.h"
 #include "engine/render/render_settings.h"
 #include "engine/scene/asset_store.h"

@@ -1,6 +1,7 @@
-// Runs the game in a window: adds the window's services to the world (the display size, the
+// Runs the game in a window: adds the window's backends to the world (the display size, the
 // OpenGL renderer, the device input, the OpenAL audio), then runs frames until the window
-// closes, the game quits, the frame count is reached or the screenshot is written.
+// closes, the game quits, the frame count is reached or the screenshot is written. The
+// headless run's services are wired in wiring.h; this adds what only a window has.
 #pragma once
 
 #include "engine/platform/window_options.h"

@@ -1,0 +1,110 @@
+#include "engine/audio/clip_cache.h"
+
+#include "engine/audio/clip_synth.h"
+#include "engine/core/log.h"
+
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <vector>
+
+namespace iw {
+
+namespace {
+
+constexpr char kMagic[8] = {'I', 'W', 'C', 'L', 'I', 'P', '\0', '\1'};
+constexpr uintmax_t kMaxBytes = 64u << 20;
+
+// The file's header: what it holds and a checksum of the samples.
+struct Header {
+    char magic[8];
+    int32_t version, rate, channels, frames;
+    uint64_t checksum;
+};
+
+uint64_t checksumOf(const float* samples, size_t count) {
+    uint64_t h = 1469598103934665603ull;  // FNV-1a
+    auto* bytes = reinterpret_cast<const unsigned char*>(samples);
+    for (size_t i = 0; i < count * sizeof(float); ++i) h = (h ^ bytes[i]) * 1099511628211ull;
+    return h;
+}
+
+}  // namespace
+
+ClipCache::ClipCache(std::filesystem::path f, Log* l) : folder(std::move(f)), log(l) {}
+
+std::filesystem::path ClipCache::fileOf(std::string_view name) const {
+    return folder / (std::string(name) + ".v" + std::to_string(kVersion) + ".clip");
+}
+
+void ClipCache::say(const std::string& text) const {
+    if (log) log->error(text);
+}
+
+std::shared_ptr<AudioClip> ClipCache::clip(std::string_view name) const {
+    bool known = false;
+    for (const char* n : generatedClipNames()) known = known || name == n;
+    if (!known) return nullptr;
+    if (folder.empty()) return generateClip(name);
+    if (auto cached = read(name)) return cached;
+    auto made = generateClip(name);
+    write(*made);
+    return made;
+}
+
+// Null when the file is missing or not exactly what write() makes (said in the log).
+std::shared_ptr<AudioClip> ClipCache::read(std::string_view name) const {
+    std::filesystem::path file = fileOf(name);
+    std::error_code ec;
+    auto status = std::filesystem::symlink_status(file, ec);
+    if (ec || !std::filesystem::exists(status)) return nullptr;
+    uintmax_t size = std::filesystem::is_regular_file(status) ? std::filesystem::file_size(file, ec) : 0;
+    Header h{};
+    std::vector<float> samples;
+    bool sound = !ec && size >= sizeof h && size <= kMaxBytes;
+    std::ifstream in(file, std::ios::binary);
+    if (sound) sound = bool(in.read(reinterpret_cast<char*>(&h), sizeof h));
+    sound = sound && std::memcmp(h.magic, kMagic, sizeof kMagic) == 0 && h.version == kVersion &&
+            h.rate == kSynthRate && h.channels == 1 && h.frames > 0 &&
+            size == sizeof h + uintmax_t(h.frames) * sizeof(float);
+    if (sound) {
+        samples.resize(size_t(h.frames));
+        sound = bool(in.read(reinterpret_cast<char*>(samples.data()), std::streamsize(samples.size() * sizeof(float)))) &&
+                checksumOf(samples.data(), samples.size()) == h.checksum;
+    }
+    if (!sound) {
+        say(str("The stored sound ", file.string(), " is damaged: it is made again"));
+        return nullptr;
+    }
+    return std::make_shared<AudioClip>(std::string(name), 1, kSynthRate, std::move(samples));
+}
+
+// Into a new file first, renamed over the old one: a reader never sees half a file.
+void ClipCache::write(const AudioClip& clip) const {
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    std::filesystem::path file = fileOf(clip.name()), part = file;
+    part += ".part";
+    auto samples = clip.floatSamples();
+    Header h{};
+    std::memcpy(h.magic, kMagic, sizeof kMagic);
+    h.version = kVersion;
+    h.rate = clip.sampleRate();
+    h.channels = clip.channels();
+    h.frames = int32_t(samples.size());
+    h.checksum = checksumOf(samples.data(), samples.size());
+    {
+        std::ofstream out(part, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(&h), sizeof h);
+        out.write(reinterpret_cast<const char*>(samples.data()), std::streamsize(samples.size() * sizeof(float)));
+        if (!out.flush()) ec = std::make_error_code(std::errc::io_error);
+    }
+    if (!ec) std::filesystem::rename(part, file, ec);
+    if (ec) {
+        std::filesystem::remove(part, ec);
+        say(str("The sound \"", clip.name(), "\" cannot be kept in ", folder.string(),
+                ": it is made again at the next start"));
+    }
+}
+
+}  // namespace iw
