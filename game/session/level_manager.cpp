@@ -100,12 +100,13 @@ void LevelManager::onStart() {
     session.GameStatus.reset();
     const Level_Data* level = currentLevel();
     if (!level) {
-        // Nothing to play: the paused panel says why, so the game is not left blank.
+        // Nothing to play: the panel says why, so the game is not left blank. The game is not
+        // paused, as there is no level that the panel's button would start.
         std::string problem =
             iw::str("level ", Current, " is not among the ", Levels.size(), " levels");
         log().error(problem);
-        ShowInstruction();
         if (Game_Elements.InstructionText) Game_Elements.InstructionText->text = "Error: " + problem;
+        setActive(Game_Elements.Instruction_Panel, true);
         return;
     }
     std::string problem;

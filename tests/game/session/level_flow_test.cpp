@@ -53,7 +53,6 @@ TEST_P(LevelFlowOutOfRange, ShowsThePanelWithTheError) {
     EXPECT_FALSE(GameManager::Instance().GameStatus.has_value());
     EXPECT_TRUE(active(level.Game_Elements.Instruction_Panel));
     EXPECT_EQ(level.Game_Elements.InstructionText->text, GetParam().text);
-    EXPECT_EQ(world.time().scale, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
