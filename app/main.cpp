@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
     world.log().info("Ironwake started (headless) in scene \"" + scenes.sceneName() + "\"");
     for (int n = 0; !scenes.quitRequested(); ++n) {
         if (opt.frames >= 0 && n >= opt.frames) break;
-        if (opt.seconds >= 0 && world.time().unscaledTime + 1e-9 >= opt.seconds) break;
+        if (opt.seconds >= 0 && world.time().unscaledTime + iw::kTimeSlack >= opt.seconds) break;
         world.frame(opt.frameTime);
     }
     world.log().info(iw::str("Ironwake stopped after ", world.time().frame, " frames"));

@@ -62,7 +62,9 @@ V Keys<V>::sample(float t) const {
     float span = times[hi] - times[hi - 1];
     float f = span > 0 ? (t - times[hi - 1]) / span : 1.0f;
     if constexpr (std::is_same_v<V, Quat>) {
-        return lerp(values[hi - 1], values[hi], f);
+        Quat a = values[hi - 1], b = values[hi];
+        if (glm::dot(a, b) < 0) b = -b;
+        return glm::normalize(a * (1 - f) + b * f);
     } else {
         return values[hi - 1] + (values[hi] - values[hi - 1]) * f;
     }

@@ -87,6 +87,7 @@ struct Animator::Runtime {
         float normalized = 0;
         float previous = 0;
         bool fresh = true;  // no step yet: events at time 0 still fire
+        std::vector<float> weights;  // of the blend's children, as of the last step
     };
     struct Layer {
         Playing current, next;
@@ -118,6 +119,7 @@ struct Animator::Runtime {
     std::vector<float> scratch, scratch2;
     // The frame the skeleton's roots hang in, read once per IK pass.
     std::vector<std::pair<Vec3, Quat>> rootFrames;
+    std::vector<char> moved;  // per bone, while a turn is carried down the skeleton
     float rootScale = 1;
 
     float stateLength(const StateDef& s, const std::vector<float>& weights) const;
@@ -221,7 +223,7 @@ AnimationSystem& animationOf(const Animator& a) {
 
 void Animator::setController(std::shared_ptr<AnimatorController> controller) {
     ctrl.asset = std::move(controller);
-    ctrl.path = ctrl.asset ? "anim/" + ctrl.asset->name + ".json" : "";
+    ctrl.path = ctrl.asset ? ctrl.asset->path : "";
     bind();
 }
 
@@ -259,19 +261,18 @@ Transform* Animator::boneTransform(std::string_view boneName) const {
     return i < 0 ? nullptr : rt->bones[size_t(i)].get();
 }
 
+namespace {
+void tell(Animator& a, Animator::Runtime& r, int layer, int state, bool entering);
+}  // namespace
+
 // Takes the controller and skeleton as they are now: keeps same-named parameter values, leaves
 // the old states and enters the new default ones.
 void Animator::bind() {
     Runtime& r = *rt;
     if (r.bound) {
         for (size_t l = 0; l < r.layers.size(); ++l) {
-            auto leave = [&](const Runtime::Playing& p) {
-                if (p.state < 0) return;
-                AnimatorStateInfo info = currentState(int(l));
-                for (auto& b : r.layers[l].behaviours[size_t(p.state)]) b->onStateExit(*this, info, int(l));
-            };
-            if (r.layers[l].transitioning) leave(r.layers[l].next);
-            leave(r.layers[l].current);
+            if (r.layers[l].transitioning) tell(*this, r, int(l), r.layers[l].next.state, false);
+            tell(*this, r, int(l), r.layers[l].current.state, false);
         }
     }
     std::vector<float> values;
@@ -343,10 +344,7 @@ void Animator::bind() {
         }
     }
     r.bound = true;
-    for (size_t l = 0; l < r.layers.size(); ++l) {
-        AnimatorStateInfo info = currentState(int(l));
-        for (auto& b : r.layers[l].behaviours[size_t(r.layers[l].current.state)]) b->onStateEnter(*this, info, int(l));
-    }
+    for (size_t l = 0; l < r.layers.size(); ++l) tell(*this, r, int(l), r.layers[l].current.state, true);
 }
 
 int Animator::parameterIndex(int32_t id, std::string_view name, ParameterType type) const {
@@ -535,10 +533,16 @@ bool stateLoops(const StateDef& s) {
 }
 
 void advance(Runtime& r, const StateDef& s, Runtime::Playing& p, float dt) {
-    r.blendWeights(s, r.scratch);
+    r.blendWeights(s, p.weights);
     p.previous = p.fresh ? p.normalized - 1e-6f : p.normalized;
     p.fresh = false;
-    p.normalized += dt * r.speedOf(s) / r.stateLength(s, r.scratch);
+    p.normalized += dt * r.speedOf(s) / r.stateLength(s, p.weights);
+}
+
+// The blend weights of a playing state; a state entered since the last step gets them now.
+const std::vector<float>& weightsOf(Runtime& r, const StateDef& s, Runtime::Playing& p) {
+    if (p.weights.size() != s.motion.children.size()) r.blendWeights(s, p.weights);
+    return p.weights;
 }
 
 // Clip time in seconds at a normalised state time.
@@ -547,11 +551,13 @@ float clipTime(const AnimationClip& c, float normalized) {
     return c.loop ? t : std::clamp(t, 0.0f, c.length);
 }
 
-void collectEvents(Runtime& r, const StateDef& s, const Runtime::Playing& p) {
-    r.blendWeights(s, r.scratch);
+// A blend's events come from its heaviest clip only, so blended steps sound once.
+void collectEvents(Runtime& r, const StateDef& s, Runtime::Playing& p) {
+    const std::vector<float>& w = weightsOf(r, s, p);
+    size_t heaviest = size_t(std::max_element(w.begin(), w.end()) - w.begin());
     for (size_t i = 0; i < s.motion.children.size(); ++i) {
         const AnimationClip& c = *s.motion.children[i].clip;
-        if (r.scratch[i] <= 0 || c.events.empty()) continue;
+        if (i != heaviest || w[i] <= 0 || c.events.empty()) continue;
         float a = p.previous * c.length, b = p.normalized * c.length;
         if (b <= a) continue;
         if (!c.loop) {
@@ -594,13 +600,13 @@ void stepLayer(Animator& a, Runtime& r, int layer, float dt) {
 }
 
 // Adds a state's pose, scaled by weight, to the sums (rotations kept in one hemisphere).
-void accumulate(Runtime& r, const StateDef& s, const Runtime::Playing& p, float weight,
+void accumulate(Runtime& r, const StateDef& s, Runtime::Playing& p, float weight,
                 std::vector<Vec3>& pos, std::vector<Quat>& rot, const std::vector<float>* mask) {
     if (weight <= 0) return;
-    r.blendWeights(s, r.scratch2);
+    const std::vector<float>& weights = weightsOf(r, s, p);
     const auto& bones = r.skeleton->bones;
     for (size_t i = 0; i < s.motion.children.size(); ++i) {
-        float w = r.scratch2[i] * weight;
+        float w = weights[i] * weight;
         if (w <= 0) continue;
         const AnimationClip& c = *s.motion.children[i].clip;
         float t = clipTime(c, p.normalized);
@@ -634,16 +640,16 @@ void layerPose(Runtime& r, int layer, std::vector<Vec3>& pos, std::vector<Quat>&
     }
 }
 
-RootDelta stateRootMotion(Runtime& r, const StateDef& s, const Runtime::Playing& p) {
-    r.blendWeights(s, r.scratch);
+RootDelta stateRootMotion(Runtime& r, const StateDef& s, Runtime::Playing& p) {
+    const std::vector<float>& w = weightsOf(r, s, p);
     RootDelta sum;
     sum.rotation = Quat(0, 0, 0, 0);
     for (size_t i = 0; i < s.motion.children.size(); ++i) {
         const AnimationClip& c = *s.motion.children[i].clip;
         RootDelta d = rootMotion(c, p.previous * c.length, p.normalized * c.length);
         if (glm::dot(sum.rotation, d.rotation) < 0) d.rotation = -d.rotation;
-        sum.position += d.position * r.scratch[i];
-        sum.rotation += d.rotation * r.scratch[i];
+        sum.position += d.position * w[i];
+        sum.rotation += d.rotation * w[i];
     }
     float len = glm::length(sum.rotation);
     sum.rotation = len > 1e-8f ? sum.rotation / len : identity();
@@ -676,12 +682,23 @@ void readRootFrames(Runtime& r) {
     }
 }
 
-// Makes bone i take a world rotation, keeping its parent.
+// Makes bone i take a world rotation, keeping its parent, and carries its descendants along
+// (bones come parent first, so they all follow it in the list).
 void setWorldRotation(Runtime& r, size_t i, Quat world) {
-    int p = r.skeleton->bones[i].parent;
+    const auto& bones = r.skeleton->bones;
+    int p = bones[i].parent;
     Quat parentRot = p >= 0 ? r.worldRot[size_t(p)] : r.worldRot[i] * glm::inverse(r.localRot[i]);
     r.localRot[i] = glm::normalize(glm::inverse(parentRot) * world);
     r.worldRot[i] = world;
+    r.moved.assign(bones.size(), 0);
+    r.moved[i] = 1;
+    for (size_t j = i + 1; j < bones.size(); ++j) {
+        int pj = bones[j].parent;
+        if (pj < 0 || !r.moved[size_t(pj)]) continue;
+        r.moved[j] = 1;
+        r.worldRot[j] = r.worldRot[size_t(pj)] * r.localRot[j];
+        r.worldPos[j] = r.worldPos[size_t(pj)] + r.worldRot[size_t(pj)] * (r.localPos[j] * r.rootScale);
+    }
 }
 
 bool finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
@@ -695,7 +712,6 @@ void solveLimbs(Runtime& r) {
         int ia = r.skeleton->find(kChains[g][0]), ib = r.skeleton->find(kChains[g][1]),
             ic = r.skeleton->find(kChains[g][2]);
         if (ia < 0 || ib < 0 || ic < 0) continue;
-        computeWorld(r);
         if (goal.positionWeight > 0) {
             TwoBoneChain chain{r.worldPos[size_t(ia)], r.worldPos[size_t(ib)], r.worldPos[size_t(ic)],
                                r.worldRot[size_t(ia)], r.worldRot[size_t(ib)]};
@@ -703,9 +719,7 @@ void solveLimbs(Runtime& r) {
             Vec3 hint = glm::mix(chain.mid, goal.hint, clamp01(goal.hintWeight));
             solveTwoBone(chain, target, goal.hintWeight > 0 ? &hint : nullptr);
             setWorldRotation(r, size_t(ia), chain.upper);
-            computeWorld(r);
             setWorldRotation(r, size_t(ib), chain.lower);
-            computeWorld(r);
         }
         if (goal.rotationWeight > 0)
             setWorldRotation(r, size_t(ic), slerp(r.worldRot[size_t(ic)], goal.rotation, goal.rotationWeight));
@@ -716,7 +730,6 @@ void lookAt(Runtime& r) {
     if (r.lookWeight <= 0 || !finite(r.lookAt)) return;
     int head = r.skeleton->find(HumanBone::Head);
     if (head < 0) return;
-    computeWorld(r);
     auto facing = [&] { return r.worldRot[size_t(head)] * r.headForward[size_t(head)]; };
     Vec3 animated = facing();
     float maxAngle = 180.0f - 90.0f * clamp01(r.lookClamp);
@@ -731,7 +744,6 @@ void lookAt(Runtime& r) {
         if (wanted == Vec3(0)) return;
         Quat turn = slerp(identity(), fromToRotation(facing(), wanted), f);
         setWorldRotation(r, size_t(i), glm::normalize(turn * r.worldRot[size_t(i)]));
-        computeWorld(r);
     }
     for (HumanBone eye : {HumanBone::LeftEye, HumanBone::RightEye}) {
         int i = r.skeleton->find(eye);
@@ -790,7 +802,7 @@ void Animator::sampleOnly(float dt) {
                 if (w <= 0) continue;
                 if (additive) {
                     Quat delta = glm::inverse(bones[b].restRotation) * r.layerRot[b];
-                    r.localRot[b] = glm::normalize(r.localRot[b] * slerp(identity(), delta, w));
+                    r.localRot[b] = glm::normalize(r.localRot[b] * (w >= 1 ? delta : lerp(identity(), delta, w)));
                     r.localPos[b] += (r.layerPos[b] - bones[b].restPosition) * w;
                 } else {
                     r.localRot[b] = lerp(r.localRot[b], r.layerRot[b], w);
@@ -861,6 +873,7 @@ void Animator::runPasses() {
     for (auto& g : r.goals) anyGoal = anyGoal || g.positionWeight > 0 || g.rotationWeight > 0;
     if (!anyGoal) return;
     readRootFrames(r);
+    computeWorld(r);
     solveLimbs(r);
     lookAt(r);
     writeBones(r);

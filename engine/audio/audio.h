@@ -9,8 +9,8 @@
 #pragma once
 
 #include "engine/audio/audio_backend.h"
+#include "engine/core/live_list.h"
 #include "engine/core/service.h"
-#include "engine/render/live_list.h"
 
 #include <memory>
 #include <span>

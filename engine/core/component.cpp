@@ -29,15 +29,24 @@ SequenceId Component::startSequence(Sequence sequence) {
         log().error(str("timed sequence not started: ", owner->path(), " is inactive"));
         return 0;
     }
+    if (dying) {
+        log().error(str("timed sequence not started: ", type().name, " on ", owner->path(),
+                        " is being destroyed"));
+        return 0;
+    }
+    World::HookScope hooks(world());
     return world().scheduler().start(*this, std::move(sequence));
 }
 void Component::stopSequence(SequenceId id) { world().scheduler().stop(*this, id); }
 void Component::stopAllSequences() { world().scheduler().stopAll(*this); }
 
-void Component::invoke(std::string_view method, float delay) {
-    world().scheduler().invoke(*this, method, delay, 0);
-}
+void Component::invoke(std::string_view method, float delay) { invokeRepeating(method, delay, 0); }
 void Component::invokeRepeating(std::string_view method, float delay, float interval) {
+    if (dying) {
+        log().error(str("scheduled call of ", method, " dropped: ", type().name, " on ",
+                        owner->path(), " is being destroyed"));
+        return;
+    }
     world().scheduler().invoke(*this, method, delay, interval);
 }
 void Component::cancelInvoke(std::string_view method) {
@@ -51,6 +60,7 @@ bool Component::isInvoking(std::string_view method) const {
 bool Component::call(std::string_view method, const Arg& arg) {
     const MethodInfo* m = info->findMethod(method);
     if (!m) return false;
+    World::HookScope hooks(world());
     m->call(*this, arg);
     return true;
 }

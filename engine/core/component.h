@@ -93,6 +93,8 @@ private:
     bool started = false;
     bool live = false;  // receiving hooks: created, enabled, active in hierarchy
     bool pendingStart = false;
+    bool dying = false;  // its destruction has begun
+    int32_t startSlot = -1;
     int32_t listSlot[3] = {-1, -1, -1};
 };
 

@@ -17,8 +17,12 @@ Scene::~Scene() {
 }
 
 SceneObject& Scene::createObject(std::string objectName, SceneObject* parent) {
+    IW_ASSERT(!parent || !parent->queuedForDestroy,
+              str("cannot create ", objectName, " under ", parent->path(),
+                  ": it is being destroyed").c_str());
     auto obj = std::make_unique<SceneObject>(*this, std::move(objectName));
     SceneObject& ref = *obj;
+    ref.objectSlot = objects.size();
     objects.push_back(std::move(obj));
     ++hierarchyChanges;
     if (parent) {
@@ -41,6 +45,13 @@ void Scene::reparent(SceneObject& obj, SceneObject* newParent) {
     std::erase(from, &obj);
     obj.parentObj = newParent;
     (newParent ? newParent->kids : rootList).push_back(&obj);
+    obj.transform().invalidate();
+}
+
+void Scene::detach(SceneObject& obj) {
+    ++hierarchyChanges;
+    std::erase(obj.parentObj ? obj.parentObj->kids : rootList, &obj);
+    obj.parentObj = nullptr;
     obj.transform().invalidate();
 }
 
@@ -122,7 +133,7 @@ SceneObject* Scene::findPath(std::string_view path, bool includeInactive) const 
     size_t slash = path.find('/');
     std::string_view rootName = path.substr(0, slash);
     for (auto* r : rootList) {
-        if (r->name != rootName) continue;
+        if (r->name != rootName || r->destroyed()) continue;
         SceneObject* o = slash == std::string_view::npos ? r : r->findPath(path.substr(slash + 1));
         if (o && (includeInactive || o->activeInHierarchy())) return o;
     }
@@ -147,7 +158,7 @@ std::vector<SceneObject*> Scene::findAllWithTag(std::string_view tag) const {
 
 void Scene::visit(const std::function<void(SceneObject&)>& fn, bool includeInactive) const {
     std::function<void(SceneObject&)> walk = [&](SceneObject& o) {
-        if (!includeInactive && !o.activeInHierarchy()) return;
+        if (o.destroyed() || (!includeInactive && !o.activeInHierarchy())) return;
         fn(o);
         for (auto* k : o.children()) walk(*k);
     };
@@ -167,12 +178,24 @@ void Scene::destroyAllNow() {
     // sequences or calls) and are dropped with it.
     isAttached = false;
     auto roots = rootList;
-    for (auto* r : roots) owner->destroyNow(*r);
+    for (auto* r : roots)
+        if (!r->destroyed()) owner->destroyNow(*r, true);
+    std::erase_if(rootList, [](SceneObject* o) { return o->destroyed(); });
     removeDestroyed();
 }
 
 void Scene::removeDestroyed() {
-    std::erase_if(objects, [](const auto& o) { return o->destroyed(); });
+    // The last object takes the slot of each one that goes, so this costs what was destroyed.
+    for (SceneObject* o : gone) {
+        size_t at = o->objectSlot;
+        IW_ASSERT(at < objects.size() && objects[at].get() == o, "object list out of step");
+        if (at + 1 != objects.size()) {
+            objects[at] = std::move(objects.back());
+            objects[at]->objectSlot = at;
+        }
+        objects.pop_back();
+    }
+    gone.clear();
 }
 
 }  // namespace iw

@@ -34,6 +34,7 @@ public:
                              SceneObject* parent = nullptr);
     SceneObject& instantiate(const SceneObject& tmpl, SceneObject* parent = nullptr);
 
+    // While the scene unloads, it may still list roots already destroyed; searches skip them.
     const std::vector<SceneObject*>& roots() const { return rootList; }
     // Changes whenever an object of this scene is created, destroyed or gets a new parent.
     uint64_t hierarchyVersion() const { return hierarchyChanges; }
@@ -60,19 +61,21 @@ private:
     void destroyAllNow();            // disable and destroy hooks for every object
     void removeDestroyed();          // drops objects the world has destroyed
     void reparent(SceneObject& obj, SceneObject* newParent);
+    void detach(SceneObject& obj);   // takes a destroyed object out of its parent's list
 
     World* owner;
     bool isAttached = false;
     uint64_t hierarchyChanges = 0;
-    std::vector<std::unique_ptr<SceneObject>> objects;
+    std::vector<std::unique_ptr<SceneObject>> objects;  // in no order; each knows its slot
     std::vector<SceneObject*> rootList;
+    std::vector<SceneObject*> gone;  // destroyed, to be dropped
 };
 
 template <class T>
 T* Scene::findFirst(bool includeInactive) const {
     T* found = nullptr;
     for (auto* r : rootList) {
-        if (!includeInactive && !r->activeInHierarchy()) continue;
+        if (r->destroyed() || (!includeInactive && !r->activeInHierarchy())) continue;
         found = r->getComponentInChildren<T>(includeInactive);
         if (found) break;
     }
@@ -83,6 +86,7 @@ template <class T>
 std::vector<T*> Scene::findAll(bool includeInactive) const {
     std::vector<T*> out;
     for (auto* r : rootList) {
+        if (r->destroyed()) continue;
         auto part = r->getComponentsInChildren<T>(includeInactive);
         out.insert(out.end(), part.begin(), part.end());
     }

@@ -44,6 +44,10 @@ void SceneObject::refreshTree(bool parentActive, std::vector<Component*>& turned
 
 void SceneObject::setParent(SceneObject* newParent, bool keepWorldPose) {
     if (newParent == parentObj) return;
+    IW_ASSERT(!queuedForDestroy, str("cannot move ", path(), ": it is being destroyed").c_str());
+    IW_ASSERT(!newParent || !newParent->queuedForDestroy,
+              str("cannot move ", path(), " under ", newParent->path(),
+                  ": it is being destroyed").c_str());
     for (SceneObject* p = newParent; p; p = p->parentObj)
         IW_ASSERT(p != this, "an object cannot become its own descendant");
     IW_ASSERT(!newParent || &newParent->scene() == owner, "parent lives in another scene");
@@ -89,6 +93,8 @@ std::string SceneObject::path() const {
 
 Component& SceneObject::addComponent(const TypeInfo& type) {
     IW_ASSERT(type.create, "component type cannot be created (abstract)");
+    IW_ASSERT(!queuedForDestroy,
+              str("cannot add ", type.name, " to ", path(), ": it is being destroyed").c_str());
     std::unique_ptr<Component> c = type.create();
     c->owner = this;
     c->info = &type;
@@ -96,6 +102,7 @@ Component& SceneObject::addComponent(const TypeInfo& type) {
     Component& ref = *c;
     comps.push_back(std::move(c));
     if (activeInTree) {
+        World::HookScope hooks(owner->world());
         ref.created = true;
         ref.onCreate();
         owner->world().updateLiveness(ref);

@@ -85,9 +85,10 @@ private:
     SceneObject* parentObj = nullptr;
     std::vector<SceneObject*> kids;
     std::vector<std::unique_ptr<Component>> comps;
+    size_t objectSlot = 0;  // in the scene's object list
     bool activeFlag = true;
     bool activeInTree = false;
-    bool queuedForDestroy = false;
+    bool queuedForDestroy = false;  // its destruction has begun: the tree below it is fixed
 };
 
 template <class T>

@@ -7,35 +7,67 @@
 
 namespace iw {
 
-namespace {
-// Frame times summed in floating point drift by a hair; a wait this close to due is due.
-constexpr double kTimeSlack = 1e-6;
-}  // namespace
-
 void Scheduler::invoke(Component& owner, std::string_view method, double delay, double interval) {
     if (!owner.type().findMethod(method)) {
         world.log().error(str("scheduled call of unknown method ", method, " on ",
                               owner.type().name));
         return;
     }
-    calls.push_back({&owner, std::string(method), world.time().time + std::max(0.0, delay),
-                     interval, world.time().frame});
+    calls.push_back(std::make_unique<Call>(Call{&owner, std::string(method),
+                                                world.time().time + std::max(0.0, delay),
+                                                interval, world.time().frame}));
+    owned[&owner].calls.push_back(calls.back().get());
+}
+
+Scheduler::Owned* Scheduler::ownedBy(const Component& owner) {
+    auto it = owned.find(&owner);
+    return it == owned.end() ? nullptr : &it->second;
+}
+
+const Scheduler::Owned* Scheduler::ownedBy(const Component& owner) const {
+    auto it = owned.find(&owner);
+    return it == owned.end() ? nullptr : &it->second;
+}
+
+void Scheduler::end(Call& c) {
+    if (c.dead) return;
+    c.dead = true;
+    if (Owned* o = ownedBy(*c.owner)) std::erase(o->calls, &c);
+    dropIfEmpty(c.owner);
+}
+
+void Scheduler::end(Running& r) {
+    if (r.dead) return;
+    r.dead = true;
+    if (Owned* o = ownedBy(*r.owner)) std::erase(o->sequences, &r);
+    dropIfEmpty(r.owner);
+}
+
+void Scheduler::dropIfEmpty(const Component* owner) {
+    auto it = owned.find(owner);
+    if (it != owned.end() && it->second.calls.empty() && it->second.sequences.empty())
+        owned.erase(it);
 }
 
 void Scheduler::cancelInvoke(const Component& owner, std::string_view method) {
-    for (auto& c : calls)
-        if (c.owner == &owner && c.method == method) c.dead = true;
+    Owned* o = ownedBy(owner);
+    if (!o) return;
+    std::vector<Call*> named;
+    for (Call* c : o->calls)
+        if (c->method == method) named.push_back(c);
+    for (Call* c : named) end(*c);
 }
 
 void Scheduler::cancelAllInvokes(const Component& owner) {
-    for (auto& c : calls)
-        if (c.owner == &owner) c.dead = true;
+    Owned* o = ownedBy(owner);
+    if (!o) return;
+    for (Call* c : std::vector<Call*>(o->calls)) end(*c);
 }
 
 bool Scheduler::isInvoking(const Component& owner, std::string_view method) const {
-    return std::any_of(calls.begin(), calls.end(), [&](const Call& c) {
-        return !c.dead && c.owner == &owner && c.method == method;
-    });
+    const Owned* o = ownedBy(owner);
+    return o && std::any_of(o->calls.begin(), o->calls.end(),
+                            [&](const Call* c) { return c->method == method; });
 }
 
 SequenceId Scheduler::start(Component& owner, Sequence sequence) {
@@ -43,21 +75,26 @@ SequenceId Scheduler::start(Component& owner, Sequence sequence) {
     auto entry = std::make_unique<Running>(Running{&owner, nextId++, std::move(sequence)});
     Running& r = *entry;
     sequences.push_back(std::move(entry));
+    owned[&owner].sequences.push_back(&r);
     SequenceId id = r.id;
-    if (!step(r)) r.dead = true;
+    if (!step(r)) end(r);
     sweep();
     return id;
 }
 
 void Scheduler::stop(const Component& owner, SequenceId id) {
-    for (auto& r : sequences)
-        if (r->owner == &owner && r->id == id) r->dead = true;
+    if (Owned* o = ownedBy(owner)) {
+        auto it = std::find_if(o->sequences.begin(), o->sequences.end(),
+                               [&](const Running* r) { return r->id == id; });
+        if (it != o->sequences.end()) end(**it);
+    }
     sweep();
 }
 
 void Scheduler::stopAll(const Component& owner) {
-    for (auto& r : sequences)
-        if (r->owner == &owner) r->dead = true;
+    Owned* o = ownedBy(owner);
+    if (!o) return;
+    for (Running* r : std::vector<Running*>(o->sequences)) end(*r);
     sweep();
 }
 
@@ -75,7 +112,7 @@ void Scheduler::tick() {
     runCalls();
     runSequences();
     --depth;
-    std::erase_if(calls, [](const Call& c) { return c.dead; });
+    std::erase_if(calls, [](const auto& c) { return c->dead; });
     sweep();
 }
 
@@ -83,15 +120,15 @@ void Scheduler::runCalls() {
     const Time& t = world.time();
     size_t n = calls.size();
     for (size_t i = 0; i < n; ++i) {
-        // Index access: a called method may schedule more calls and grow the vector.
-        if (calls[i].dead || calls[i].frame >= t.frame || t.time + kTimeSlack < calls[i].due)
-            continue;
-        Component* owner = calls[i].owner;
-        std::string method = calls[i].method;
-        if (calls[i].interval > 0) {
-            calls[i].due += calls[i].interval;
+        // Index access: a called method may schedule more calls and grow the list.
+        Call& c = *calls[i];
+        if (c.dead || c.frame >= t.frame || t.time + kTimeSlack < c.due) continue;
+        Component* owner = c.owner;
+        std::string method = c.method;
+        if (c.interval > 0) {
+            c.due += c.interval;
         } else {
-            calls[i].dead = true;
+            end(c);
         }
         owner->call(method);
     }
@@ -102,7 +139,7 @@ void Scheduler::runSequences() {
     for (size_t i = 0; i < n; ++i) {
         Running& r = *sequences[i];
         if (r.dead || !due(r)) continue;
-        if (!step(r)) r.dead = true;
+        if (!step(r)) end(r);
     }
 }
 

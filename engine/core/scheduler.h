@@ -1,5 +1,7 @@
 // The world's scheduled calls (methods by name, after a delay or repeating) and running timed
 // sequences, each owned by one component. Both are resumed after the frame's onUpdate hooks.
+// Each component's own entries are also listed by owner, so cancelling, stopping and
+// forgetting cost what that component has scheduled, not what the whole game has.
 #pragma once
 
 #include "engine/core/sequence.h"
@@ -7,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace iw {
@@ -50,6 +53,17 @@ private:
         bool resuming = false;
     };
 
+    // The live entries of one component.
+    struct Owned {
+        std::vector<Call*> calls;
+        std::vector<Running*> sequences;
+    };
+
+    Owned* ownedBy(const Component& owner);
+    const Owned* ownedBy(const Component& owner) const;
+    void end(Call& c);
+    void end(Running& r);
+    void dropIfEmpty(const Component* owner);
     void runCalls();
     void runSequences();
     // Resumes once; returns false when the sequence has ended.
@@ -58,8 +72,9 @@ private:
     void sweep();
 
     World& world;
-    std::vector<Call> calls;
+    std::vector<std::unique_ptr<Call>> calls;
     std::vector<std::unique_ptr<Running>> sequences;
+    std::unordered_map<const Component*, Owned> owned;
     SequenceId nextId = 1;
     int depth = 0;  // resumes and ticks in progress
 };

@@ -57,8 +57,13 @@ World::World() : lists(std::make_unique<FrameLists>()), sched(std::make_unique<S
 }
 
 World::~World() {
-    for (auto* s : serviceOrder) s->sceneUnloading(*active);
-    active->destroyAllNow();
+    closing = true;
+    {
+        HookScope hooks(*this);
+        eachService([&](Service& s) { s.sceneUnloading(*active); });
+        active->destroyAllNow();
+    }
+    pendingScene.reset();
     active.reset();
     records.clear();
     serviceOrder.clear();
@@ -83,7 +88,12 @@ std::unique_ptr<Scene> World::makeScene(std::string name) {
 
 void World::replaceScene(std::unique_ptr<Scene> next) {
     IW_ASSERT(next && &next->world() == this, "scene of another world");
-    for (auto* s : serviceOrder) s->sceneUnloading(*active);
+    if (hookDepth > 0) {
+        pendingScene = std::move(next);
+        return;
+    }
+    HookScope hooks(*this);
+    eachService([&](Service& s) { s.sceneUnloading(*active); });
     active->destroyAllNow();
     startQueue.clear();
     destroyObjects.clear();
@@ -91,6 +101,20 @@ void World::replaceScene(std::unique_ptr<Scene> next) {
     delayed.clear();
     active = std::move(next);
     active->attach();
+}
+
+void World::leaveHooks() {
+    if (--hookDepth > 0 || !pendingScene || closing || std::uncaught_exceptions() > 0) return;
+    replaceScene(std::move(pendingScene));
+}
+
+template <class F>
+void World::eachService(F&& fn) {
+    // By index over the services there were: one added meanwhile joins the next walk.
+    ++servicesWalked;
+    size_t n = serviceOrder.size();
+    for (size_t i = 0; i < n; ++i) fn(*serviceOrder[i]);
+    --servicesWalked;
 }
 
 void World::frame(float seconds) {
@@ -101,17 +125,21 @@ void World::frame(float seconds) {
     clock.time += clock.delta;
     ++clock.frame;
 
-    runStarts();
-    physicsSteps();
-    for (auto* s : serviceOrder) s->readInput();
-    runStarts();
-    walk(kUpdate, &Component::onUpdate);
-    sched->tick();
-    for (auto* s : serviceOrder) s->animate();
-    walk(kLate, &Component::onLateUpdate);
-    flushDestroyed();
-    for (auto* s : serviceOrder) s->endFrame();
-    for (auto* s : serviceOrder) s->draw();
+    {
+        HookScope hooks(*this);
+        runStarts();
+        physicsSteps();
+        eachService([](Service& s) { s.readInput(); });
+        runStarts();
+        walk(kUpdate, &Component::onUpdate);
+        sched->tick();
+        eachService([](Service& s) { s.animate(); });
+        walk(kLate, &Component::onLateUpdate);
+        flushDestroyed();
+    }
+    eachService([](Service& s) { s.endFrame(); });
+    HookScope hooks(*this);
+    eachService([](Service& s) { s.draw(); });
 }
 
 void World::frames(int count, float seconds) {
@@ -124,11 +152,11 @@ void World::physicsSteps() {
     int steps = 0;
     clock.inPhysicsStep = true;
     clock.delta = clock.physicsStep;
-    while (accumulator + 1e-9 >= step && steps < kMaxStepsPerFrame) {
+    while (accumulator + kTimeSlack >= step && steps < kMaxStepsPerFrame) {
         accumulator -= step;
         ++steps;
         walk(kPhysics, &Component::onPhysicsStep);
-        for (auto* s : serviceOrder) s->simulate(clock.physicsStep);
+        eachService([&](Service& s) { s.simulate(clock.physicsStep); });
     }
     // Behind by more than the cap: let the simulation slow down rather than spiral.
     if (steps == kMaxStepsPerFrame) accumulator = std::min(accumulator, step);
@@ -148,24 +176,40 @@ void World::walk(int l, void (Component::*hook)()) {
 void World::runStarts() {
     // Start hooks may bring new components; their starts run in the same pass.
     for (int round = 0; round < 64 && !startQueue.empty(); ++round) {
-        std::vector<Component*> batch;
-        batch.swap(startQueue);
-        std::stable_sort(batch.begin(), batch.end(), [](Component* a, Component* b) {
+        starting.swap(startQueue);
+        std::erase(starting, nullptr);
+        std::stable_sort(starting.begin(), starting.end(), [](Component* a, Component* b) {
             return a->type().startOrder < b->type().startOrder;
         });
-        for (Component* c : batch) {
+        for (Component* c : starting) c->startSlot = -1;
+        for (size_t i = 0; i < starting.size(); ++i) {
+            Component* c = std::exchange(starting[i], nullptr);
+            if (!c) continue;
             c->pendingStart = false;
             if (!c->live || c->started) continue;
             c->started = true;
             c->onStart();
             if (c->live) lists->add(*c);
         }
+        starting.clear();
     }
+}
+
+void World::dropStart(Component& c) {
+    if (!c.pendingStart) return;
+    if (c.startSlot >= 0) {
+        startQueue[size_t(c.startSlot)] = nullptr;
+    } else {
+        std::replace(starting.begin(), starting.end(), &c, static_cast<Component*>(nullptr));
+    }
+    c.startSlot = -1;
+    c.pendingStart = false;
 }
 
 void World::updateLiveness(Component& c) {
     bool should = c.created && c.enabledFlag && c.owner->activeInTree && !c.destroyed();
     if (should == c.live) return;
+    HookScope hooks(*this);
     c.live = should;
     if (should) {
         c.onEnable();
@@ -173,6 +217,7 @@ void World::updateLiveness(Component& c) {
         if (!c.started) {
             if (!c.pendingStart) {
                 c.pendingStart = true;
+                c.startSlot = int32_t(startQueue.size());
                 startQueue.push_back(&c);
             }
         } else {
@@ -185,6 +230,7 @@ void World::updateLiveness(Component& c) {
 }
 
 void World::activate(std::vector<Component*>& turnedOn) {
+    HookScope hooks(*this);
     // Every creation hook of what just became active runs before any of its enable hooks.
     for (Component* c : turnedOn) {
         if (c->created || !c->owner->activeInTree) continue;
@@ -195,6 +241,7 @@ void World::activate(std::vector<Component*>& turnedOn) {
 }
 
 void World::deactivate(std::vector<Component*>& turnedOff) {
+    HookScope hooks(*this);
     for (Component* c : turnedOff) {
         updateLiveness(*c);
         if (!c->owner->activeInTree) sched->stopAll(*c);
@@ -220,7 +267,7 @@ void World::destroy(Component& component, float delay) {
 
 void World::flushDestroyed() {
     for (auto& d : delayed) {
-        if (clock.time + 1e-6 < d.at) continue;
+        if (clock.time + kTimeSlack < d.at) continue;
         if (d.object) destroyObjects.push_back(d.object);
         if (d.component) destroyComponents.push_back(d.component);
         d.at = -1;
@@ -242,7 +289,9 @@ void World::flushDestroyed() {
 }
 
 void World::destroyNow(Component& c) {
+    HookScope hooks(*this);
     SceneObject& obj = *c.owner;
+    c.dying = true;
     lists->remove(c);
     if (c.live) {
         c.live = false;
@@ -250,34 +299,44 @@ void World::destroyNow(Component& c) {
     }
     sched->forget(c);
     if (c.created) c.onDestroy();
-    std::erase(startQueue, &c);
+    dropStart(c);
     c.anchorPtr->component = nullptr;
     std::erase_if(obj.comps, [&](const auto& p) { return p.get() == &c; });
 }
 
-void World::destroyNow(SceneObject& root) {
-    std::vector<SceneObject*> tree;
-    std::function<void(SceneObject&)> collect = [&](SceneObject& o) {
-        tree.push_back(&o);
-        for (auto* k : o.kids) collect(*k);
-    };
-    collect(root);
+void World::destroyNow(SceneObject& root, bool sceneGoing) {
+    HookScope hooks(*this);
+    // Parents before children; the hooks run the other way round. The tree cannot change
+    // meanwhile: objects being destroyed refuse new components, children and parents.
+    std::vector<SceneObject*> tree, pending{&root};
+    while (!pending.empty()) {
+        SceneObject* o = pending.back();
+        pending.pop_back();
+        tree.push_back(o);
+        pending.insert(pending.end(), o->kids.rbegin(), o->kids.rend());
+    }
+    for (SceneObject* o : tree) {
+        o->queuedForDestroy = true;
+        for (auto& c : o->comps) c->dying = true;
+    }
     std::vector<Component*> on, off;
-    root.queuedForDestroy = true;
     root.refreshTree(false, on, off);
     deactivate(off);
     for (auto it = tree.rbegin(); it != tree.rend(); ++it) {
-        for (auto& c : (*it)->comps) {
-            sched->forget(*c);
-            std::erase(startQueue, c.get());
-            if (c->created) c->onDestroy();
+        auto& comps = (*it)->comps;
+        for (size_t i = 0; i < comps.size(); ++i) {
+            Component& c = *comps[i];
+            sched->forget(c);
+            dropStart(c);
+            if (c.created) c.onDestroy();
         }
     }
-    root.scene().reparent(root, nullptr);
-    std::erase(root.scene().rootList, &root);
+    // A root of a scene that goes stays listed until the scene empties its list in one pass.
+    if (!sceneGoing || root.parentObj) root.scene().detach(root);
     for (SceneObject* o : tree) {
         for (auto& c : o->comps) c->anchorPtr->component = nullptr;
         o->anchorPtr->object = nullptr;
+        root.scene().gone.push_back(o);
     }
 }
 

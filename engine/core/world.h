@@ -16,8 +16,12 @@
 //  11. services draw.
 // At time scale 0 scaled time, physics steps, timed waits and scheduled calls stand still;
 // the frame hooks still run, with a frame time of 0.
+// No list is changed while it is walked: a scene replaced from inside a hook is replaced once
+// the outermost hook has returned (in a frame, after step 9), and changing the tree of an
+// object whose destruction has begun is a programming error that stops the game.
 #pragma once
 
+#include "engine/core/assert.h"
 #include "engine/core/log.h"
 #include "engine/core/reflection.h"
 #include "engine/core/scene.h"
@@ -30,6 +34,10 @@
 #include <vector>
 
 namespace iw {
+
+// Frame times summed in floating point drift by a hair: times this close count as reached,
+// so thirty frames of 1/60 s make a 0.5 s wait.
+inline constexpr double kTimeSlack = 1e-6;
 
 struct Time {
     double time = 0;          // scaled seconds since the world began
@@ -66,9 +74,10 @@ public:
     void setTimeScale(float scale);
 
     Scene& scene() { return *active; }
-    // Replaces the current scene at once: the old one is destroyed (disable and destroy
-    // hooks), the new one attached (creation and enable hooks). Use between frames or from a
-    // service's endFrame, never from inside a hook.
+    // Replaces the current scene: the old one is destroyed (disable and destroy hooks), the
+    // new one attached (creation and enable hooks). Between frames or from a service's
+    // endFrame this happens at once; called from inside a hook it waits until the outermost
+    // hook has returned, and a later call before then replaces the waiting scene.
     void replaceScene(std::unique_ptr<Scene> next);
     std::unique_ptr<Scene> makeScene(std::string name = "");
 
@@ -98,12 +107,29 @@ private:
     friend class SceneObject;
     friend class Scene;
 
+    // Counts the hooks in progress; a scene replaced inside one waits for the outermost.
+    class HookScope {
+    public:
+        explicit HookScope(World& w) : world(w) { ++world.hookDepth; }
+        ~HookScope() { world.leaveHooks(); }
+        HookScope(const HookScope&) = delete;
+        HookScope& operator=(const HookScope&) = delete;
+
+    private:
+        World& world;
+    };
+    void leaveHooks();
+
     void runStarts();
     void physicsSteps();
     void walk(int list, void (Component::*hook)());
+    template <class F>
+    void eachService(F&& fn);
     void flushDestroyed();
-    void destroyNow(SceneObject& object);
+    // With sceneGoing the root stays in the scene's root list, which the caller empties.
+    void destroyNow(SceneObject& root, bool sceneGoing = false);
     void destroyNow(Component& component);
+    void dropStart(Component& c);
     // Brings a component's hook state in line with its flags: enable or disable hooks,
     // start queue, frame lists.
     void updateLiveness(Component& c);
@@ -116,7 +142,8 @@ private:
     double accumulator = 0;
     std::unique_ptr<FrameLists> lists;
     std::unique_ptr<Scheduler> sched;
-    std::vector<Component*> startQueue;
+    std::vector<Component*> startQueue;  // a destroyed component leaves an empty slot
+    std::vector<Component*> starting;    // the batch whose start hooks are running
     std::vector<Ref<SceneObject>> destroyObjects;
     std::vector<Ref<Component>> destroyComponents;
     struct Delayed {
@@ -129,6 +156,10 @@ private:
     std::vector<Service*> serviceOrder;
     std::unordered_map<std::type_index, std::shared_ptr<void>> records;
     std::unique_ptr<Scene> active;
+    std::unique_ptr<Scene> pendingScene;  // replaced from inside a hook
+    int hookDepth = 0;
+    int servicesWalked = 0;  // walks over the services in progress
+    bool closing = false;
     World* previousCurrent = nullptr;
 };
 
@@ -142,6 +173,7 @@ template <class T>
 T& World::addService(std::unique_ptr<T> s) {
     T& ref = *s;
     auto& slot = serviceMap[typeid(T)];
+    IW_ASSERT(!slot || servicesWalked == 0, "a service cannot be replaced while services run");
     if (slot) std::erase(serviceOrder, slot.get());
     slot = std::move(s);
     serviceOrder.push_back(&ref);

@@ -14,7 +14,6 @@ namespace iw {
 
 namespace {
 
-constexpr double kTimeSlack = 1e-6;  // thirty frames of 1/60 s reach 0.5 s
 constexpr int kMaxTouchId = 999;
 
 // Splits one line into words: blanks separate, double quotes group, '#' ends the line.

@@ -57,6 +57,7 @@ void NavDebugDraw::makeObjects() {
 void NavDebugDraw::endFrame() {
     NavMesh* nav = world().service<NavMesh>();
     if (!nav) return;
+    nav->ready();
     if (!edgesObject) makeObjects();
     edgeLines.clear();
     pathLines.clear();

@@ -1,7 +1,7 @@
 // For level design in the windowed game (--nav-debug): draws the navigation mesh's polygon
 // edges as thin green ribbons just above it, and every agent's remaining path in yellow, as
-// two meshes on an object of the current scene made for it. Reads the mesh as it is: it never
-// makes it bake.
+// two meshes on an object of the current scene made for it. It bakes (or reads) the scene's
+// mesh at once, so a level shows its mesh before any agent needs it.
 #pragma once
 
 #include "engine/core/ref.h"
@@ -21,7 +21,7 @@ class NavDebugDraw : public Service {
 public:
     static constexpr float kEdgeWidth = 0.06f;  // metres
     static constexpr float kPathWidth = 0.15f;
-    static constexpr float kLift = 0.08f;       // metres above the mesh, so it is not hidden
+    static constexpr float kLift = 0.15f;       // metres above the mesh, so it is not hidden
 
     NavDebugDraw();
     ~NavDebugDraw() override;

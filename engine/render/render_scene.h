@@ -4,7 +4,7 @@
 // frame, with no search and no allocation.
 #pragma once
 
-#include "engine/render/live_list.h"
+#include "engine/core/live_list.h"
 
 namespace iw {
 

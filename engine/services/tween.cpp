@@ -8,10 +8,6 @@
 
 namespace iw {
 
-namespace {
-constexpr double kTimeSlack = 1e-6;  // sixty frames of 1/60 s make one second
-}
-
 TweenId Tween::rotateBy(Transform& object, Vec3 localAxis, float degrees, float duration,
                         int loops) {
     Vec3 axis = normalizeSafe(localAxis);

@@ -64,7 +64,7 @@ void Video::inputRead(Input& input) {
 void Video::endFrame() {
     if (!playing || world().time().frame == startFrame) return;
     playedSeconds += world().time().unscaledDelta;
-    if (playedSeconds + 1e-6 >= headlessLength) end(VideoEnd::Finished);
+    if (playedSeconds + kTimeSlack >= headlessLength) end(VideoEnd::Finished);
 }
 
 }  // namespace iw

@@ -4,13 +4,15 @@ namespace iw {
 namespace {
 
 constexpr const char* kBasic = R"({"clips": "anim/clips/test.json",
-  "parameters": [{"name": "speed", "type": "float"}, {"name": "raise", "type": "bool"},
+  "parameters": [{"name": "speed", "type": "float"}, {"name": "raise", "type": "bool"}, {"name": "pace", "type": "float"},
                  {"name": "jump", "type": "trigger"}, {"name": "kind", "type": "int", "default": 2},
                  {"name": "dead", "type": "bool"}],
   "layers": [{"name": "Base", "defaultState": "Idle",
     "states": [{"name": "Idle", "clip": "Idle", "behaviours": [{"type": "Journal", "fields": {"label": "idle"}}]},
                {"name": "Raise", "clip": "Raise", "behaviours": [{"type": "Journal", "fields": {"label": "raise"}}]},
                {"name": "Walk", "clip": "Walk"}, {"name": "Stroll", "clip": "Walk"},
+               {"name": "Pace", "blend1d": {"parameter": "pace", "children": [
+                   {"clip": "Walk", "threshold": 0}, {"clip": "Walk", "threshold": 1, "speed": 2}]}},
                {"name": "Death", "clip": "Death"}],
     "transitions": [
       {"from": "Idle", "to": "Raise", "conditions": [{"parameter": "raise", "mode": "if"}], "duration": 0.5},
@@ -178,6 +180,13 @@ TEST_F(AnimatorTest, EventsFireOncePerPassAcrossTheLoopAndAtTheEndOfAOneShot) {
     EXPECT_EQ(heard, (std::vector<std::string>{"left", "right", "left"}));
     a.evaluate(2.0f);  // a whole pass in one step: each event once
     EXPECT_EQ(heard, (std::vector<std::string>{"left", "right", "left", "right", "left"}));
+
+    // Two clips with events blended: the steps come from the heavier one only.
+    heard.clear();
+    a.setFloat("pace", 0.4f);
+    a.play("Pace");
+    a.evaluate(0.6f);
+    EXPECT_EQ(heard, (std::vector<std::string>{"left"}));
 
     heard.clear();
     a.play("Death");

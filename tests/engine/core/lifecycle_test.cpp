@@ -1,5 +1,7 @@
 #include "tests/support/test_world.h"
 
+#include <functional>
+
 namespace iw {
 namespace {
 
@@ -284,6 +286,178 @@ TEST_F(Lifecycle, ReplacingTheSceneDestroysTheOldObjectsAndKeepsRecords) {
     EXPECT_EQ(journal, (std::vector<std::string>{"a:disable", "a:destroy"}));
     EXPECT_EQ(world.record<Session>().level, 5);
     EXPECT_EQ(world.scene().name, "next");
+}
+
+// Runs a change of the object tree from inside its own destruction.
+struct DyingWish : Component {
+    static constexpr const char* typeName = "DyingWish";
+    static void describe(TypeBuilder&) {}
+    std::function<void(DyingWish&)> inDisable, inDestroy;
+    void onDisable() override {
+        if (inDisable) inDisable(*this);
+    }
+    void onDestroy() override {
+        if (inDestroy) inDestroy(*this);
+    }
+};
+
+TEST_F(Lifecycle, ChangingTheTreeOfAnObjectBeingDestroyedIsRefused) {
+    struct Case {
+        const char* name;
+        std::function<void(DyingWish&)> change;
+        bool inDisable;
+        bool byUnload;  // the scene is replaced instead of the object destroyed
+    };
+    auto other = [](DyingWish& w) -> SceneObject& { return *w.scene().find("other"); };
+    std::vector<Case> cases = {
+        {"adds a component to its object",
+         [](DyingWish& w) { w.object().addComponent<Marker>(); }, false, false},
+        {"adds a component to its object while disabled",
+         [](DyingWish& w) { w.object().addComponent<Marker>(); }, true, false},
+        {"adds a component to its child",
+         [](DyingWish& w) { w.object().children()[0]->addComponent<Marker>(); }, false, false},
+        {"creates a child under its object",
+         [](DyingWish& w) { w.scene().createObject("orphan", &w.object()); }, false, false},
+        {"copies another object under its object",
+         [&](DyingWish& w) { w.scene().instantiate(other(w), &w.object()); }, false, false},
+        {"moves another object under its object",
+         [&](DyingWish& w) { other(w).setParent(&w.object()); }, false, false},
+        {"moves its child out to the scene root",
+         [](DyingWish& w) { w.object().children()[0]->setParent(nullptr); }, false, false},
+        {"creates a child under its object while the scene unloads",
+         [](DyingWish& w) { w.scene().createObject("orphan", &w.object()); }, false, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_DEATH(
+            {
+                World caseWorld;
+                caseWorld.log().setEcho(false);
+                Scene& scene = caseWorld.scene();
+                scene.createObject("other");
+                SceneObject& ship = scene.createObject("ship");
+                scene.createObject("crew", &ship);
+                auto& wish = ship.addComponent<DyingWish>();
+                // Components after the hook's own, filling the list to its capacity.
+                ship.addComponent<Marker>();
+                ship.addComponent<Marker>();
+                (c.inDisable ? wish.inDisable : wish.inDestroy) = c.change;
+                caseWorld.frame(1.0f / 60);
+                if (c.byUnload) {
+                    caseWorld.replaceScene(caseWorld.makeScene("next"));
+                } else {
+                    destroy(ship);
+                    caseWorld.frame(1.0f / 60);
+                }
+            },
+            "being destroyed")
+            << c.name;
+    }
+}
+
+TEST_F(Lifecycle, WhatADestructionHookMakesElsewhereLivesOn) {
+    SceneObject& ship = make("ship");
+    SceneObject& dock = make("dock");
+    auto& wish = ship.addComponent<DyingWish>();
+    wish.inDestroy = [&](DyingWish& w) {
+        SceneObject& wreck = w.scene().createObject("wreck", &dock);
+        wreck.addComponent<Marker>();
+        w.scene().instantiate(wreck);
+    };
+    step();
+    destroy(ship);
+    step();
+    SceneObject* wreck = dock.findChild("wreck");
+    ASSERT_NE(wreck, nullptr);
+    EXPECT_NE(wreck->getComponent<Marker>(), nullptr);
+    EXPECT_TRUE(Ref<SceneObject>(wreck));
+    EXPECT_NE(world.scene().find("wreck(Clone)"), nullptr);
+    EXPECT_EQ(world.scene().objectCount(), 3u);
+}
+
+// Replaces the scene from one chosen hook and goes on using itself afterwards.
+struct SceneSwapper : Component {
+    static constexpr const char* typeName = "SceneSwapper";
+    static void describe(TypeBuilder& t) { t.method("Ping", &SceneSwapper::Ping); }
+    std::string when;
+    std::vector<std::string>* journal = nullptr;
+    bool swapped = false;
+
+    void hook(const std::string& name) {
+        if (!journal) return;
+        journal->push_back(name);
+        if (name != when || swapped) return;
+        swapped = true;
+        world().replaceScene(world().makeScene("next"));
+        journal->push_back(name + " went on");
+    }
+    Sequence run() {
+        co_await NextFrame{};
+        hook("sequence");
+        for (;;) co_await NextFrame{};
+    }
+    void onStart() override {
+        hook("start");
+        invoke("Ping", 0);
+        startSequence(run());
+    }
+    void onEnable() override { hook("enable"); }
+    void onPhysicsStep() override { hook("physics"); }
+    void onUpdate() override {
+        hook("update");
+        if (when == "destroy" && time().frame == 2) destroy(object());
+    }
+    void Ping() { hook("call"); }
+    void onLateUpdate() override { hook("late"); }
+    void onDisable() override {
+        if (journal) journal->push_back("disable");
+    }
+    void onDestroy() override { hook("destroy"); }
+};
+
+TEST_F(Lifecycle, ASceneReplacedFromAHookIsReplacedOnceTheHooksHaveReturned) {
+    using Journal = std::vector<std::string>;
+    const Journal firstFrame = {"start", "physics", "update", "late"};
+    auto then = [&](Journal rest) {
+        Journal all = firstFrame;
+        all.insert(all.end(), rest.begin(), rest.end());
+        return all;
+    };
+    struct Case {
+        std::string when;
+        Journal expected;  // two frames of 0.02 s, one physics step each
+    };
+    std::vector<Case> cases = {
+        {"start", {"start", "start went on", "physics", "update", "late", "disable", "destroy"}},
+        {"physics", {"start", "physics", "physics went on", "update", "late", "disable", "destroy"}},
+        {"update", {"start", "physics", "update", "update went on", "late", "disable", "destroy"}},
+        {"late", {"start", "physics", "update", "late", "late went on", "disable", "destroy"}},
+        {"call", then({"physics", "update", "call", "call went on", "sequence", "late", "disable",
+                       "destroy"})},
+        {"sequence", then({"physics", "update", "call", "sequence", "sequence went on", "late",
+                           "disable", "destroy"})},
+        {"destroy", then({"physics", "update", "call", "sequence", "late", "disable", "destroy",
+                          "destroy went on"})},
+        // Between the frames, the test turns the component off and on again.
+        {"enable", then({"disable", "enable", "enable went on", "disable", "destroy"})},
+    };
+    for (const Case& c : cases) {
+        Journal got;
+        World caseWorld;
+        caseWorld.log().setEcho(false);
+        auto& swapper = caseWorld.scene().createObject("swapper").addComponent<SceneSwapper>();
+        swapper.when = c.when;
+        swapper.journal = &got;
+        Ref<SceneSwapper> handle(swapper);
+        caseWorld.frame(0.02f);
+        if (c.when == "enable" && handle) {
+            swapper.setEnabled(false);
+            swapper.setEnabled(true);
+        }
+        if (handle) caseWorld.frame(0.02f);
+        EXPECT_EQ(got, c.expected) << "replaced in " << c.when;
+        EXPECT_FALSE(handle) << "replaced in " << c.when;
+        EXPECT_EQ(caseWorld.scene().name, "next") << "replaced in " << c.when;
+    }
 }
 
 }  // namespace

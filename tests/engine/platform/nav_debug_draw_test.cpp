@@ -46,17 +46,17 @@ protected:
     NavMesh* nav = nullptr;
 };
 
-TEST_F(NavDebug, DrawsTheMeshOnceBakedAndAnAgentsPathWithoutMakingItBake) {
-    step(2);
-    EXPECT_EQ(nav->source(), NavMesh::Source::None);
+TEST_F(NavDebug, DrawsTheMeshBeforeAnyAgentNeedsItAndAnAgentsPath) {
+    step(1);
+    EXPECT_EQ(nav->source(), NavMesh::Source::Baked);
     ASSERT_NE(shown("Navigation Mesh Debug"), nullptr);
-    EXPECT_TRUE(shown("Navigation Mesh Debug")->vertices.empty());
+    EXPECT_GT(shown("Navigation Mesh Debug")->triangleCount(), 0u);
+    EXPECT_EQ(shown("Navigation Mesh Debug/Paths")->triangleCount(), 0u);
 
     SceneObject& walker = make("Walker");
     walker.transform().setPosition({-5, 0, 0});
     ASSERT_TRUE(walker.addComponent<NavMeshAgent>().setDestination({5, 0, 0}));
     step(2);
-    EXPECT_GT(shown("Navigation Mesh Debug")->triangleCount(), 0u);
     const Mesh* path = shown("Navigation Mesh Debug/Paths");
     ASSERT_NE(path, nullptr);
     EXPECT_EQ(path->triangleCount(), 2u);  // one straight leg
