@@ -364,7 +364,16 @@ int Animator::parameterIndex(int32_t id, std::string_view name, ParameterType ty
 
 void Animator::setValue(int32_t id, std::string_view name, ParameterType type, float value) {
     int i = parameterIndex(id, name, type);
-    if (i >= 0) rt->values[size_t(i)] = value;
+    if (i < 0) return;
+    // A value that is not a number would spread through every blend into the pose.
+    if (!std::isfinite(value)) {
+        std::string key = str("nan:", i);
+        if (rt->warned.insert(key).second)
+            log().error(str("Animator on ", object().name, ": parameter ",
+                            rt->controller->parameters[size_t(i)].name, " cannot take ", value));
+        return;
+    }
+    rt->values[size_t(i)] = value;
 }
 
 float Animator::getValue(int32_t id, std::string_view name, ParameterType type) const {
