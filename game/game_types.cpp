@@ -23,6 +23,7 @@
 #include "game/naval/float_object_script.h"
 #include "game/naval/object_damage_control.h"
 #include "game/naval/sea_surface.h"
+#include "game/naval/submarine.h"
 #include "game/naval/target_raft.h"
 #include "game/objectives/course_triggers.h"
 #include "game/player/camera_manager.h"
@@ -72,6 +73,8 @@ void registerGameTypes(iw::TypeRegistry& types) {
     types.add<BulletTime>();
     types.add<DestroyableObject>();
     types.add<TargetRaft>();
+    types.add<Submarine>();
+    types.add<SubmarineUI>();
     types.add<SeaSurface>();
     types.add<EffectSound>();
     types.add<AimArc>();

@@ -86,8 +86,7 @@ TEST_F(LevelRun, TheSeaTrialIsLostOnTheRock) {
 TEST_F(LevelRun, TheTargetRaftsAreSunkByCannonFire) {
     World world;
     play(world, 2, "level2_sink_rafts.txt", 32);
-    // The last level shows the final dialog and unlocks nothing further.
-    EXPECT_TRUE(shown(world, "Canvas/FinalComplete"));
+    EXPECT_TRUE(shown(world, "Canvas/LevelComplete"));
     EXPECT_FALSE(GameManager::Instance().isLost());
     for (const char* raft : {"Raft1", "Raft2", "Raft3"})
         EXPECT_EQ(world.log().count(std::string("Target destroyed - ") + raft), 1) << raft;
@@ -153,6 +152,39 @@ TEST_F(LevelRun, ThePlayerDyingLosesTheLevelAsShipAndAsRobot) {
                                                : "Die has run  Completed - BattleShip"));
         std::filesystem::remove_all(folder);
     }
+}
+
+TEST_F(LevelRun, TheMinefieldIsCrossedUnderWater) {
+    {
+        World before;
+        StoredSettings(before.log(), folder).setInt("level", 3);  // level 3 has been unlocked
+    }
+    World world;
+    play(world, 3, "level3_minefield_run.txt", 30);
+    // The last level shows the final dialog and unlocks nothing further.
+    const bool last = LevelManager::instance->Levels.size() == 3;
+    EXPECT_TRUE(shown(world, last ? "Canvas/FinalComplete" : "Canvas/LevelComplete"));
+    EXPECT_FALSE(shown(world, "Canvas/LevelFailed"));
+    // The level asks for the submarine whatever vehicle was chosen.
+    EXPECT_TRUE(shown(world, "Players/PlayerSub/Submarine"));
+    EXPECT_FALSE(shown(world, "Players/PlayerShip1"));
+    EXPECT_EQ(storedLevel(world), last ? 3 : 4);
+}
+
+TEST_F(LevelRun, TheMinefieldIsLostOnAMine) {
+    World world;
+    play(world, 3, "level3_hit_mine.txt", 12);
+    expectLost(world);
+}
+
+// The submarine's death loses the level through the health bar, as for every other form.
+TEST_F(LevelRun, TheSubmarinesDeathLosesTheMinefield) {
+    World world;
+    play(world, 3, "level3_minefield_run.txt", 2);
+    world.scene().findPath("Players/PlayerSub")->getComponent<Health>()->TakeDamage(100);
+    runTo(world, 5);
+    EXPECT_EQ(world.log().count("Die has run - Submarine"), 1);
+    expectLost(world);
 }
 
 }  // namespace
