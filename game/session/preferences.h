@@ -23,8 +23,9 @@ public:
     // The unlocked level and the coins in one transaction, so a payment never lands half.
     void SetLevelAndCoins(int level, int coins) { _level = level; _coins = coins; Save(); }
     // Sets the coins and writes the record together with `extra` in one transaction of the
-    // stored settings, so a purchase or a reward lands whole or not at all.
-    void SetCoinsWith(int v, const iw::SettingsBatch& extra);
+    // stored settings, so a purchase or a reward lands whole or not at all. False (and the
+    // coins unchanged) when the store refused it.
+    bool SetCoinsWith(int v, const iw::SettingsBatch& extra);
 
     void Load();
     void Save();
