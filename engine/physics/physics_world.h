@@ -25,6 +25,7 @@
 // syncTransforms() first to make them see transforms moved since.
 #pragma once
 
+#include "engine/core/layers.h"
 #include "engine/core/math.h"
 #include "engine/core/service.h"
 
@@ -44,7 +45,6 @@ class Backend;
 }
 
 using LayerMask = uint32_t;
-constexpr int kLayerCount = 32;
 constexpr int kIgnoreRaycastLayer = 2;
 constexpr LayerMask kAllLayers = ~LayerMask(0);
 constexpr LayerMask kDefaultRaycastLayers = ~(LayerMask(1) << kIgnoreRaycastLayer);
