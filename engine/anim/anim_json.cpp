@@ -483,6 +483,7 @@ void registerAnimAssets(AssetStore& store) {
         return readFile<AnimatorController>(path, [&](const Json& doc) {
             auto c = std::make_shared<AnimatorController>();
             c->name = std::filesystem::path(path.relative).stem().string();
+            c->path = path.relative;
             ControllerReader(s, *c).read(doc);
             return c;
         });

@@ -223,7 +223,7 @@ AnimationSystem& animationOf(const Animator& a) {
 
 void Animator::setController(std::shared_ptr<AnimatorController> controller) {
     ctrl.asset = std::move(controller);
-    ctrl.path = ctrl.asset ? "anim/" + ctrl.asset->name + ".json" : "";
+    ctrl.path = ctrl.asset ? ctrl.asset->path : "";
     bind();
 }
 
@@ -261,19 +261,18 @@ Transform* Animator::boneTransform(std::string_view boneName) const {
     return i < 0 ? nullptr : rt->bones[size_t(i)].get();
 }
 
+namespace {
+void tell(Animator& a, Animator::Runtime& r, int layer, int state, bool entering);
+}  // namespace
+
 // Takes the controller and skeleton as they are now: keeps same-named parameter values, leaves
 // the old states and enters the new default ones.
 void Animator::bind() {
     Runtime& r = *rt;
     if (r.bound) {
         for (size_t l = 0; l < r.layers.size(); ++l) {
-            auto leave = [&](const Runtime::Playing& p) {
-                if (p.state < 0) return;
-                AnimatorStateInfo info = currentState(int(l));
-                for (auto& b : r.layers[l].behaviours[size_t(p.state)]) b->onStateExit(*this, info, int(l));
-            };
-            if (r.layers[l].transitioning) leave(r.layers[l].next);
-            leave(r.layers[l].current);
+            if (r.layers[l].transitioning) tell(*this, r, int(l), r.layers[l].next.state, false);
+            tell(*this, r, int(l), r.layers[l].current.state, false);
         }
     }
     std::vector<float> values;
@@ -345,10 +344,7 @@ void Animator::bind() {
         }
     }
     r.bound = true;
-    for (size_t l = 0; l < r.layers.size(); ++l) {
-        AnimatorStateInfo info = currentState(int(l));
-        for (auto& b : r.layers[l].behaviours[size_t(r.layers[l].current.state)]) b->onStateEnter(*this, info, int(l));
-    }
+    for (size_t l = 0; l < r.layers.size(); ++l) tell(*this, r, int(l), r.layers[l].current.state, true);
 }
 
 int Animator::parameterIndex(int32_t id, std::string_view name, ParameterType type) const {
@@ -368,7 +364,16 @@ int Animator::parameterIndex(int32_t id, std::string_view name, ParameterType ty
 
 void Animator::setValue(int32_t id, std::string_view name, ParameterType type, float value) {
     int i = parameterIndex(id, name, type);
-    if (i >= 0) rt->values[size_t(i)] = value;
+    if (i < 0) return;
+    // A value that is not a number would spread through every blend into the pose.
+    if (!std::isfinite(value)) {
+        std::string key = str("nan:", i);
+        if (rt->warned.insert(key).second)
+            log().error(str("Animator on ", object().name, ": parameter ",
+                            rt->controller->parameters[size_t(i)].name, " cannot take ", value));
+        return;
+    }
+    rt->values[size_t(i)] = value;
 }
 
 float Animator::getValue(int32_t id, std::string_view name, ParameterType type) const {

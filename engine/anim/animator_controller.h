@@ -84,7 +84,8 @@ struct LayerDef {
 
 struct AnimatorController {
     static const char* assetKind() { return "AnimatorController"; }
-    std::string name;
+    std::string name;  // the file's name without folder and extension
+    std::string path;  // under assets/, as it was loaded
     std::shared_ptr<ClipSet> clips;
     std::vector<ParameterDef> parameters;
     std::vector<LayerDef> layers;

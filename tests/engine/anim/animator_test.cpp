@@ -89,6 +89,11 @@ TEST_F(AnimatorTest, UnknownOrMistypedParametersLogOnceAndChangeNothing) {
     EXPECT_EQ(logged("another type for the parameter kind"), 1);
     EXPECT_EQ(a.getInteger("kind"), 2);
     EXPECT_EQ(a.getFloat("sped"), 0);
+    a.setFloat("speed", 0.5f);
+    for (float bad : {std::nanf(""), INFINITY, -INFINITY}) a.setFloat("speed", bad);
+    a.setFloat("speed", 1, 0.2f, std::nanf(""));
+    EXPECT_EQ(a.getFloat("speed"), 0.5f);
+    EXPECT_EQ(logged("parameter speed cannot take"), 1);
 }
 
 TEST_F(AnimatorTest, DampedFloatsMoveByOneStepOfTheDampingRule) {
