@@ -3,6 +3,7 @@
 #include "engine/core/reflection.h"
 #include "game/art/mesh_kit.h"
 #include "game/hud/button_look.h"
+#include "game/hud/pause_control.h"
 #include "game/hud/radar.h"
 #include "game/hud/visual_effects.h"
 #include "game/menus/bus_selection.h"
@@ -97,4 +98,7 @@ void registerGameTypes(iw::TypeRegistry& types) {
     types.add<PlayerSettings>();
     types.add<SettingsPanel>();
     types.add<CoinBalance>();
+    types.add<RadarTagTracker>();
+    types.add<RadarView>();
+    types.add<PauseControl>();
 }

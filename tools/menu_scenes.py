@@ -200,9 +200,9 @@ def title_scene():
 def settings_panel():
     """The settings panel prefab: sliders, switches and a close button, for menu and pause."""
     def row(name, caption, y, slider_name, low, high, value_name):
-        return [label(name + "Label", caption, 38, rect((0.5, 1), (-320, y), (340, 70)), align="MiddleLeft"),
-                slider(slider_name, rect((0.5, 1), (90, y), (420, 44)), low, low, high, True),
-                label(value_name, "", 36, rect((0.5, 1), (390, y), (140, 70)), align="MiddleRight")]
+        return [label(name + "Label", caption, 38, rect((0.5, 1), (-295, y), (330, 70)), align="MiddleLeft"),
+                slider(slider_name, rect((0.5, 1), (95, y), (400, 44)), low, low, high, True),
+                label(value_name, "", 36, rect((0.5, 1), (385, y), (130, 70)), align="MiddleRight")]
 
     def switch(name, y):
         return button(name, "", rect((0.5, 1), (0, y), (760, 80)), [], children=[
@@ -350,7 +350,7 @@ def vehicle_scene():
                      obj(caption + "Bar", [rect((0, 1), (395, y), (250, 30)), image(BAR_BACK, catches=False)],
                          [obj("Fill", [stretch((4, 4)), image(SKY, catches=False, type="Filled",
                                                                fillAmount=value)])])]
-        specs.append(obj(f"Spec{i + 1}", [rect((1, 0.5), (-330, 40), (560, 460)), image(PANEL)],
+        specs.append(obj(f"Spec{i + 1}", [rect((1, 0.5), (-330, 70), (560, 460)), image(PANEL)],
                          [label("Name", name, 52, rect((0.5, 1), (0, -70), (520, 80)), font=BOLD),
                           label("Class", hull, 34, rect((0.5, 1), (0, -125), (520, 50)), color=SKY)] + rows,
                          active=i == 0))
@@ -425,12 +425,77 @@ def level_scene():
     return scene([root] + world_objects([0, 10, -30], [10, 0, 0], "menu_theme", ships) + [ui])
 
 
+# ---- The gameplay scene's additions ----------------------------------------------------------
+
+RADAR_LAYER = 12
+# The radar's viewport, as fractions of the screen: below the top edge, in from the left.
+RADAR_VIEW = [0.025, 0.6, 0.155, 0.275]
+
+
+def gameplay_hud():
+    """The corner radar, the pause rules and the settings of the pause panel, as one prefab the
+    gameplay scene instances; its references into the scene are given by the instance."""
+    x, y, w, h = RADAR_VIEW
+    centre = ((x + w / 2) * 1920, (y + h / 2) * 1080)
+    size = (w * 1920, h * 1080)
+    edge = 6
+
+    def bar(name, pos, bar_size):
+        return obj(name, [rect((0, 0), pos, bar_size), image(SKY, catches=False)])
+
+    frame = obj("RadarFrame", [rect((0, 0), centre, (size[0] + 2 * edge, size[1] + 2 * edge))], [
+        bar("Top", (size[0] / 2 + edge, size[1] + 1.5 * edge), (size[0] + 2 * edge, edge)),
+        bar("Bottom", (size[0] / 2 + edge, edge / 2), (size[0] + 2 * edge, edge)),
+        bar("Left", (edge / 2, size[1] / 2 + edge), (edge, size[1] + 2 * edge)),
+        bar("Right", (size[0] + 1.5 * edge, size[1] / 2 + edge), (edge, size[1] + 2 * edge)),
+        obj("Player", [rect((0.5, 0.5), (0, 0), (18, 18)), image(GOLD, catches=False)]),
+        label("Label", "RADAR", 26, rect((0.5, 0), (0, -24), (size[0], 36)), font=BOLD),
+    ])
+    overlay = obj("Overlay", [
+        {"type": "Canvas", "fields": {"sortOrder": 10, "referenceResolution": [1920, 1080],
+                                      "matchWidthOrHeight": 0.5}},
+        rect((0, 0), (960, 540), (1920, 1080))], [
+        frame,
+        button("SettingsButton", "Settings", rect((0.5, 0.5), (0, 20), (560, 90)),
+               [show("GameplayHud/Overlay/SettingsPanel")], click="GameplayHud/Click:AudioSource",
+               active=False),
+        {"prefab": "prefabs/ui/settings_panel.json", "name": "SettingsPanel",
+         "overrides": [{"path": p, "component": "ButtonLook",
+                        "fields": {"clickSound": "GameplayHud/Click:AudioSource"}}
+                       for p in ["Panel/Mute", "Panel/Hand", "Panel/Quality", "Panel/Close"]]},
+    ], layer="UI")
+    icon = kit("FoeIcon", "Marker/Foe", [0, 0, 0], scale=5)
+    icon["active"] = False
+    icon["layer"] = RADAR_LAYER
+    radar = obj("Radar", [{"type": "Radar"}], [
+        obj("RadarCamera", [
+            {"type": "Camera", "fields": {
+                "orthographic": True, "orthographicSize": 32, "depth": 1, "rect": RADAR_VIEW,
+                "clearFlags": "SolidColor", "backgroundColor": [0.03, 0.08, 0.12, 1],
+                "nearClipPlane": 1, "farClipPlane": 400}},
+            {"type": "RadarView", "fields": {"iconLayer": RADAR_LAYER}}],
+            transform={"rotation": [90, 0, 0]})])
+    root = obj("GameplayHud", [
+        {"type": "PlayerSettings"},
+        {"type": "PauseControl", "fields": {"settingsButton": "GameplayHud/Overlay/SettingsButton"}},
+        {"type": "RadarTagTracker", "fields": {"tag": "Enemy", "icon": "GameplayHud/FoeIcon"}},
+    ], [
+        radar, icon,
+        obj("Click", [{"type": "AudioSource", "fields": {
+            "clip": "generated/ui_click", "playOnAwake": False, "volume": 0.6,
+            "ignoreListenerPause": True}}]),
+        overlay,
+    ])
+    return scene([root])
+
+
 FILES = {
     "scenes/Title.json": title_scene,
     "scenes/MainMenu.json": main_menu_scene,
     "scenes/VehicleSelection.json": vehicle_scene,
     "scenes/LevelSelection.json": level_scene,
     "prefabs/ui/settings_panel.json": settings_panel,
+    "prefabs/hud/gameplay_hud.json": gameplay_hud,
 }
 
 

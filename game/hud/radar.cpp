@@ -1,6 +1,7 @@
 #include "game/hud/radar.h"
 
 #include "engine/core/world.h"
+#include "engine/render/camera.h"
 #include "game/session/level_manager.h"
 
 #include <algorithm>
@@ -94,4 +95,33 @@ void RadarObject::onStart() {
 
 void RadarObject::onDisable() {
     if (Radar* radar = Radar::Instance()) radar->RemoveObject(*this);
+}
+
+void RadarTagTracker::describe(iw::TypeBuilder& t) {
+    t.field("tag", &RadarTagTracker::tag)
+        .field("icon", &RadarTagTracker::icon)
+        .field("interval", &RadarTagTracker::interval)
+        .method("Track", &RadarTagTracker::Track);
+}
+
+void RadarTagTracker::onStart() {
+    Track();
+    if (interval > 0) invokeRepeating("Track", interval, interval);
+}
+
+void RadarTagTracker::Track() {
+    if (!icon) return;
+    for (iw::SceneObject* o : scene().findAllWithTag(tag)) {
+        if (!o->activeInHierarchy() || o->getComponent<RadarObject>()) continue;
+        o->addComponent<RadarObject>().radarPrefab = icon;
+    }
+}
+
+void RadarView::describe(iw::TypeBuilder& t) { t.field("iconLayer", &RadarView::iconLayer); }
+
+void RadarView::onStart() {
+    int bit = 1 << iconLayer;
+    if (auto* own = object().getComponent<iw::Camera>()) own->cullingMask = bit;
+    if (iw::Camera* main = iw::Camera::main(world()); main && main->object().getComponent<RadarView>() == nullptr)
+        main->cullingMask &= ~bit;
 }

@@ -8,6 +8,7 @@
 #include "engine/core/component.h"
 #include "engine/core/scene_object.h"
 
+#include <string>
 #include <vector>
 
 class RadarObject;
@@ -41,6 +42,33 @@ private:
     void place(size_t i, iw::Vec3 centre);
 
     static inline iw::Ref<Radar> _instance;
+};
+
+// Puts a RadarObject with its icon template on every active object of a tag (the enemies of
+// the level being played, ships cloned during it too), checking twice a second.
+class RadarTagTracker : public iw::Component {
+public:
+    static constexpr const char* typeName = "RadarTagTracker";
+    static void describe(iw::TypeBuilder& t);
+
+    std::string tag = "Enemy";
+    iw::Ref<iw::SceneObject> icon;
+    float interval = 0.5f;  // seconds between checks
+
+    void onStart() override;
+    void Track();
+};
+
+// The camera that draws the radar picture: it sees only the icons' layer, which the main
+// camera stops seeing.
+class RadarView : public iw::Component {
+public:
+    static constexpr const char* typeName = "RadarView";
+    static void describe(iw::TypeBuilder& t);
+
+    int iconLayer = 12;
+
+    void onStart() override;
 };
 
 class RadarObject : public iw::Component {

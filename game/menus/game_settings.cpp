@@ -3,6 +3,7 @@
 #include "engine/audio/audio.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/world.h"
+#include "engine/render/render_settings.h"
 #include "engine/services/stored_settings.h"
 #include "engine/ui/touch_pad.h"
 #include "engine/ui/ui_rect.h"
@@ -16,12 +17,13 @@ constexpr const char* kEffects = "effectsVolume";
 constexpr const char* kMuted = "muted";
 constexpr const char* kSensitivity = "lookSensitivity";
 constexpr const char* kLeftHanded = "leftHanded";
-constexpr const char* kQuality = "graphicsQuality";
+constexpr const char* kQuality = iw::GraphicsOptions::storedKey;
 
 }  // namespace
 
 GameSettings GameSettings::load(const iw::StoredSettings& st) {
     GameSettings d;
+    d.graphicsQuality = int(iw::GraphicsOptions::defaultQuality);
     GameSettings s;
     s.musicVolume = std::clamp(st.getInt(kMusic, d.musicVolume), 0, 100);
     s.effectsVolume = std::clamp(st.getInt(kEffects, d.effectsVolume), 0, 100);
@@ -52,12 +54,6 @@ void PlayerSettings::onStart() {
     apply(st ? GameSettings::load(*st) : GameSettings{});
 }
 
-void PlayerSettings::applyStored(iw::World& world) {
-    auto* st = world.service<iw::StoredSettings>();
-    auto* target = world.scene().findFirst<PlayerSettings>();
-    if (st && target) target->apply(GameSettings::load(*st));
-}
-
 // The scene data's volumes, sensitivities and places, which the settings scale and mirror.
 void PlayerSettings::remember() {
     remembered = true;
@@ -71,9 +67,14 @@ void PlayerSettings::remember() {
         if (r) placements.push_back({r, r->anchorMin, r->anchorMax, r->pivot, r->anchoredPosition});
 }
 
-void PlayerSettings::apply(const GameSettings& s) {
+void PlayerSettings::apply(const GameSettings& s, bool graphicsToo) {
     if (!remembered) remember();
     if (auto* audio = world().service<iw::Audio>()) audio->volume = s.muted ? 0.0f : 1.0f;
+    // The game applies the stored quality once at launch (a run may choose its own), so a
+    // scene start leaves it; only the settings panel changes it.
+    auto* render = world().service<iw::RenderSettings>();
+    if (graphicsToo && render && int(render->graphics().quality) != s.graphicsQuality)
+        render->setQuality(iw::GraphicsQuality(s.graphicsQuality));
     for (auto& v : volumes)
         if (v.source)
             v.source->volume = v.base * float(v.music ? s.musicVolume : s.effectsVolume) / 100;

@@ -21,7 +21,7 @@ struct GameSettings {
     bool muted = false;
     int lookSensitivity = 100;  // percent of each drag pad's own sensitivity
     bool leftHanded = false;
-    int graphicsQuality = 2;    // 0 low, 1 medium, 2 high
+    int graphicsQuality = 1;    // 0 low, 1 medium, 2 high
 
     static constexpr int kMinSensitivity = 20;
     static constexpr int kMaxSensitivity = 300;
@@ -34,8 +34,8 @@ struct GameSettings {
 };
 
 // Applies the settings to its scene: the volumes of the music sources it lists and of every
-// other sound, the drag pads' look sensitivity, and the on-screen controls it lists mirrored
-// for left-handed play. One per scene.
+// other sound, the drag pads' look sensitivity, the on-screen controls it lists mirrored for
+// left-handed play, and the graphics quality. One per scene.
 class PlayerSettings : public iw::Component {
 public:
     static constexpr const char* typeName = "PlayerSettings";
@@ -45,9 +45,7 @@ public:
     std::vector<iw::Ref<iw::UIRect>> mirrored;
 
     void onStart() override;
-    void apply(const GameSettings& s);
-    // Reads the stored settings and applies them to the scene's PlayerSettings, if any.
-    static void applyStored(iw::World& world);
+    void apply(const GameSettings& s, bool graphicsToo = false);
 
 private:
     struct Volume {

@@ -103,7 +103,7 @@ void SettingsPanel::changed(bool saveNow) {
 void SettingsPanel::save() {
     dirty = false;
     if (auto* st = world().service<iw::StoredSettings>()) settings.save(*st);
-    if (auto* target = scene().findFirst<PlayerSettings>()) target->apply(settings);
+    if (auto* target = scene().findFirst<PlayerSettings>()) target->apply(settings, true);
 }
 
 void SettingsPanel::showLabels() {

@@ -130,5 +130,22 @@ TEST_F(RadarTest, ASceneWithoutARadarGivesNoIcons) {
     EXPECT_EQ(Radar::Instance(), nullptr);
 }
 
+TEST_F(RadarTest, TheTagTrackerGivesEveryTaggedShipItsIconsLaterOnesToo) {
+    auto& tracker = make<RadarTagTracker>("Tracker");
+    tracker.icon = icon;
+    auto& first = make("Foe1");
+    first.tag = "Enemy";
+    make("Neutral");
+    step();
+    ASSERT_NE(first.getComponent<RadarObject>(), nullptr);
+    EXPECT_EQ(world.scene().findPath("Neutral")->getComponent<RadarObject>(), nullptr);
+    auto& later = make("Foe2");
+    later.tag = "Enemy";
+    world.frames(40, 1.0f / 60);
+    ASSERT_NE(later.getComponent<RadarObject>(), nullptr);
+    EXPECT_EQ(first.getComponents<RadarObject>().size(), 1u) << "tracked twice";
+    EXPECT_EQ(radar->trackObjects.size(), 2u);
+}
+
 }  // namespace
 }  // namespace iw
