@@ -12,6 +12,7 @@
 #include "engine/render/display.h"
 #include "engine/render/gl/gl_renderer.h"
 #include "engine/render/render_settings.h"
+#include "engine/services/stored_settings.h"
 #include "engine/scene/scene_manager.h"
 
 #include <chrono>
@@ -71,6 +72,28 @@ public:
     bool hadAudio = false;
 };
 
+// The quality asked for on the command line, else the one the player chose, else the one
+// that keeps the frame rate: Low on a software renderer (60 frames per second on two cores at
+// 1280 x 720), High on a GPU.
+void chooseGraphics(World& world, const WindowOptions& options) {
+    auto* rs = world.service<RenderSettings>();
+    if (!rs) return;
+    if (options.graphicsQuality >= 0) {
+        rs->setQuality(GraphicsQuality(options.graphicsQuality));
+        return;
+    }
+    const auto* store = world.service<StoredSettings>();
+    if (store && store->hasKey(GraphicsOptions::storedKey)) return;
+    rs->setQuality(GlRenderer::softwareContext() ? GraphicsQuality::Low : GraphicsQuality::High);
+}
+
+std::string graphicsName(World& world) {
+    const auto* rs = world.service<RenderSettings>();
+    if (!rs) return "?";
+    const GraphicsOptions& g = rs->graphics();
+    return str(EnumNames<GraphicsQuality>::names[int(g.quality)], " (render scale ", g.renderScale, ")");
+}
+
 // A swap that waits for a display refreshing at the target rate paces the loop by itself; a
 // second clock beside it would now and then make a frame miss its refresh.
 int pacingFor(const Window& window, int targetFps) {
@@ -116,10 +139,10 @@ int runWindowed(World& world, const WindowOptions& options) {
             world.log().error("The renderer does not start: " + failed);
             return 1;
         }
-        if (auto* rs = world.service<RenderSettings>(); rs && options.graphicsQuality >= 0)
-            rs->setQuality(GraphicsQuality(options.graphicsQuality));
+        chooseGraphics(world, options);
         world.log().info(str("Window ", window->pixelWidth(), " x ", window->pixelHeight(), " (",
-                             window->videoDriver(), "), ", GlRenderer::describeContext()));
+                             window->videoDriver(), "), ", GlRenderer::describeContext(), "; graphics ",
+                             graphicsName(world)));
 
         FramePacer pacer(pacingFor(*window, options.targetFps));
         FrameStats stats;

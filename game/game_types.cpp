@@ -2,6 +2,19 @@
 
 #include "engine/core/reflection.h"
 #include "game/art/mesh_kit.h"
+#include "game/hud/button_look.h"
+#include "game/hud/pause_control.h"
+#include "game/hud/radar.h"
+#include "game/hud/visual_effects.h"
+#include "game/menus/bus_selection.h"
+#include "game/menus/coin_balance.h"
+#include "game/menus/daily_reward.h"
+#include "game/menus/exit_dialog.h"
+#include "game/menus/game_settings.h"
+#include "game/menus/level_select.h"
+#include "game/menus/main_menu.h"
+#include "game/menus/rating_dialog.h"
+#include "game/menus/settings_panel.h"
 #include "game/naval/ai_battle_ship.h"
 #include "game/naval/aim_arc.h"
 #include "game/naval/battle_ship.h"
@@ -31,6 +44,7 @@
 #include "game/session/health.h"
 #include "game/session/level_manager.h"
 #include "game/session/shared_players.h"
+#include "game/tutorials/tap_to_play.h"
 
 void registerGameTypes(iw::TypeRegistry& types) {
     types.add<AllRef>();
@@ -79,4 +93,26 @@ void registerGameTypes(iw::TypeRegistry& types) {
     types.add<ShowMorph>();
     types.add<FormFigure>();
     types.add<art::KitMesh>();
+    types.add<MainMenu>();
+    types.add<RatingDialog>();
+    types.add<ExitDialog>();
+    types.add<LevelSelect>();
+    types.add<BusSelection>();
+    types.add<DailyReward>();
+    types.add<Radar>();
+    types.add<RadarObject>();
+    types.add<VolumtericLightMesh>();
+    types.add<ProjctorCaustics>();
+    types.add<SpriteMaskController>();
+    types.add<TextSettings>();
+    types.add<RotationHelper>();
+    types.add<taptoplay>();
+    types.add<TaptoPlayScript>();
+    types.add<ButtonLook>();
+    types.add<PlayerSettings>();
+    types.add<SettingsPanel>();
+    types.add<CoinBalance>();
+    types.add<RadarTagTracker>();
+    types.add<RadarView>();
+    types.add<PauseControl>();
 }

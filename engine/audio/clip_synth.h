@@ -1,6 +1,8 @@
 // The game's sounds made by simple synthesis when they are loaded, so no recording ships
 // with it: "engine_hum" (loops seamlessly), "cannon", "explosion", "gunfire", "splash",
-// "countdown_beep", "completion" and "failure". The same name always gives the same samples.
+// "countdown_beep", "completion" and "failure"; the looping music of the menus ("menu_theme")
+// and of the levels ("level_theme"); and a button's "ui_click". The same name always gives the
+// same samples.
 #pragma once
 
 #include "engine/audio/audio_clip.h"

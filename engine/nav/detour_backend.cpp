@@ -17,39 +17,58 @@ constexpr float kMaxAgentRadius = 2;  // metres; sizes the crowd's neighbour gri
 
 constexpr size_t align4(size_t n) { return (n + 3) & ~size_t(3); }
 
-// The layout dtCreateNavMeshData writes; a tile of another size was cut or altered.
+// The layout dtCreateNavMeshData writes, and indices that stay inside the tile: Detour trusts
+// both, so a tile that breaks them (cut, altered, or written by a faulty build) is refused.
 std::string checkTile(const std::vector<uint8_t>& t, int maxPolys) {
     if (t.size() < sizeof(dtMeshHeader)) return "a tile is shorter than its header";
     dtMeshHeader h;
     std::memcpy(&h, t.data(), sizeof h);
     if (h.magic != DT_NAVMESH_MAGIC || h.version != DT_NAVMESH_VERSION) return "a tile has a bad header";
     if (h.vertCount < 0 || h.polyCount < 0 || h.maxLinkCount < 0 || h.detailMeshCount != h.polyCount ||
-        h.detailVertCount < 0 || h.detailTriCount < 0 || h.bvNodeCount < 0 || h.offMeshConCount < 0)
-        return "a tile has negative counts";
+        h.detailVertCount < 0 || h.detailTriCount < 0 || h.bvNodeCount < 0 || h.offMeshConCount != 0)
+        return "a tile has unsound counts";
     if (h.polyCount > maxPolys) return "a tile has more polygons than the mesh allows";
-    size_t size = align4(sizeof(dtMeshHeader)) + align4(sizeof(float) * 3 * size_t(h.vertCount)) +
-                  align4(sizeof(dtPoly) * size_t(h.polyCount)) +
-                  align4(sizeof(dtLink) * size_t(h.maxLinkCount)) +
-                  align4(sizeof(dtPolyDetail) * size_t(h.detailMeshCount)) +
-                  align4(sizeof(float) * 3 * size_t(h.detailVertCount)) +
-                  align4(4 * size_t(h.detailTriCount)) +
-                  align4(sizeof(dtBVNode) * size_t(h.bvNodeCount)) +
-                  align4(sizeof(dtOffMeshConnection) * size_t(h.offMeshConCount));
-    if (size != t.size()) return "a tile's size does not match its counts";
-    const uint8_t* at = t.data() + align4(sizeof(dtMeshHeader)) + align4(sizeof(float) * 3 * size_t(h.vertCount));
-    for (int i = 0; i < h.polyCount; ++i) {
-        dtPoly p;
-        std::memcpy(&p, at + sizeof(dtPoly) * size_t(i), sizeof p);
+    const size_t header = align4(sizeof(dtMeshHeader));
+    const size_t verts = align4(sizeof(float) * 3 * size_t(h.vertCount));
+    const size_t polys = align4(sizeof(dtPoly) * size_t(h.polyCount));
+    const size_t links = align4(sizeof(dtLink) * size_t(h.maxLinkCount));
+    const size_t details = align4(sizeof(dtPolyDetail) * size_t(h.detailMeshCount));
+    const size_t detailVerts = align4(sizeof(float) * 3 * size_t(h.detailVertCount));
+    const size_t detailTris = align4(4 * size_t(h.detailTriCount));
+    const size_t nodes = align4(sizeof(dtBVNode) * size_t(h.bvNodeCount));
+    if (header + verts + polys + links + details + detailVerts + detailTris + nodes != t.size())
+        return "a tile's size does not match its counts";
+
+    const uint8_t* at = t.data() + header + verts;
+    std::vector<dtPoly> poly(size_t(h.polyCount));
+    std::memcpy(poly.data(), at, sizeof(dtPoly) * poly.size());
+    for (const dtPoly& p : poly) {
         if (p.vertCount < 3 || p.vertCount > DT_VERTS_PER_POLYGON) return "a polygon has a bad corner count";
-        for (int k = 0; k < p.vertCount; ++k)
+        for (int k = 0; k < p.vertCount; ++k) {
             if (p.verts[k] >= h.vertCount) return "a polygon names a missing vertex";
+            unsigned short n = p.neis[k];
+            if (n && !(n & DT_EXT_LINK) && n > h.polyCount) return "a polygon names a missing neighbour";
+        }
     }
-    at += align4(sizeof(dtPoly) * size_t(h.polyCount)) + align4(sizeof(dtLink) * size_t(h.maxLinkCount));
+    at += polys + links;
+    const auto* tris = t.data() + header + verts + polys + links + details + detailVerts;
     for (int i = 0; i < h.detailMeshCount; ++i) {
         dtPolyDetail d;
         std::memcpy(&d, at + sizeof(dtPolyDetail) * size_t(i), sizeof d);
-        if (d.vertBase + d.vertCount > unsigned(h.detailVertCount) || d.triBase + d.triCount > unsigned(h.detailTriCount))
+        const unsigned dv = unsigned(h.detailVertCount), dt = unsigned(h.detailTriCount);
+        if (d.vertBase > dv || d.vertCount > dv - d.vertBase || d.triBase > dt || d.triCount > dt - d.triBase)
             return "a polygon's detail lies outside its tile";
+        const unsigned corners = poly[size_t(i)].vertCount + d.vertCount;
+        for (unsigned k = 0; k < d.triCount; ++k)
+            for (int c = 0; c < 3; ++c)
+                if (tris[(d.triBase + k) * 4 + unsigned(c)] >= corners) return "a detail triangle names a missing corner";
+    }
+    at = t.data() + header + verts + polys + links + details + detailVerts + detailTris;
+    for (int i = 0; i < h.bvNodeCount; ++i) {
+        dtBVNode n;
+        std::memcpy(&n, at + sizeof(dtBVNode) * size_t(i), sizeof n);
+        // A leaf names its polygon; an inner node, how many nodes to skip.
+        if (n.i >= 0 ? n.i >= h.polyCount : -n.i > h.bvNodeCount - i) return "a tile's search tree is broken";
     }
     return "";
 }

@@ -25,6 +25,25 @@ bool childShapesCollide(const btCollisionShape* a, const btCollisionShape* b) {
     return ca->backend->layersCollide(ca->layer, cb->layer);
 }
 
+// Bullet integrates every body ahead of the solver, asleep or not, and damps each one with two
+// powers. Sleeping bodies stand still and ours have no Bullet damping (drag is our own), so
+// both are skipped; the results are the same to the bit.
+class DynamicsWorld : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+protected:
+    void predictUnconstraintMotion(btScalar dt) override {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody& body = *m_nonStaticRigidBodies[i];
+            if (body.isStaticOrKinematicObject() || !body.isActive()) continue;
+            if (body.getLinearDamping() != 0 || body.getAngularDamping() != 0)
+                body.applyDamping(dt);
+            body.predictIntegratedTransform(dt, body.getInterpolationWorldTransform());
+        }
+    }
+};
+
 class PairFilter : public btOverlapFilterCallback {
 public:
     explicit PairFilter(const Backend& b) : backend(b) {}
@@ -45,8 +64,8 @@ Backend::Backend() {
     dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
     broadphase = std::make_unique<btDbvtBroadphase>();
     solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-    world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(),
-                                                      solver.get(), config.get());
+    world = std::make_unique<DynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(),
+                                            config.get());
     world->setGravity(toBt(gravityValue));
     // Only what moves needs its bounds refreshed; static colliders moved in code are
     // refreshed where they move.

@@ -78,12 +78,14 @@ struct ColliderEntry : Node {
     btTransform local = btTransform::getIdentity();  // pose in the body object's frame
     Vec3 seenPos{0};                                 // static: the object pose last applied
     Quat seenRot = identity();
+    uint64_t poseSeen = 0;  // the object's pose version when last checked; 0 for none
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btTriangleIndexVertexArray> meshData;
     std::vector<btScalar> meshVertices;
     std::vector<int> meshIndices;
     std::unique_ptr<btCollisionObject> bullet;  // its own Bullet object, when not a part
     bool inWorld = false;
+    bool keptAwake = false;  // in the world and never sleeping: a trigger or riding on a body
 };
 
 // Kinematic bodies are steered through their motion state, which Bullet reads each step to
@@ -117,11 +119,13 @@ struct BodyEntry : Node {
     Vec3 com{0};      // centre of mass in the object's frame
     Vec3 seenPos{0};  // the object pose the body stands for
     Quat seenRot = identity();
+    uint64_t poseSeen = 0;  // the object's pose version that seenPos and seenRot came from
     bool movePosSet = false;  // a pending movePosition / moveRotation
     bool moveRotSet = false;
     Vec3 movePos{0};
     Quat moveRot = identity();
     bool wasActive = false;
+    bool stepMoving = false;        // the step velocities below are not all zero
     btVector3 stepLinear{0, 0, 0};  // velocities as the last step began
     btVector3 stepAngular{0, 0, 0};
     btVector3 stepCom{0, 0, 0};
@@ -288,9 +292,15 @@ private:
     void dropJoint(JointEntry& j);
     BodyEntry* nearestBody(SceneObject& o) const;
     btTransform relativePose(ColliderEntry& e, const BodyEntry& b) const;
+    static bool unchanged(const BodyEntry& b);
+    static bool unchanged(const ColliderEntry& e);
+    void keepAwake(ColliderEntry& e);
     void syncSettings(BodyEntry& b);
     void syncBody(BodyEntry& b);
+    void syncKinematic(BodyEntry& b);
     void syncCollider(ColliderEntry& e);
+    bool followOwner(ColliderEntry& e);
+    void placeMovedStatic(ColliderEntry& e);
     void beforeStep(float dt);
     void afterStep();
     void freeGraveyard();
@@ -347,6 +357,10 @@ private:
     std::vector<TouchPair> spare;     // the next step's list, kept to save allocations
     std::vector<Touch> current;
     std::vector<BodyEntry*> written;  // dynamic bodies placed after a step
+    int awakeBodies = 0;              // kinematic or active dynamic bodies after the last step
+    int awakeColliders = 0;           // colliders in the world that never sleep
+    const Scene* hierarchyScene = nullptr;  // the scene and version colliders were homed in
+    uint64_t hierarchySeen = 0;
     std::vector<ColliderEntry*> overlapScratch;
 };
 

@@ -72,6 +72,7 @@ void Backend::rebuild(BodyEntry& b) {
     RigidBody& rb = *b.component;
     b.seenPos = worldPosition(*b.object);
     b.seenRot = worldRotation(*b.object);
+    b.poseSeen = b.object->transform().poseVersion();
     if (b.inWorld) world->removeRigidBody(b.body.get());
     b.inWorld = false;
 
@@ -205,7 +206,7 @@ void Backend::enterWorld(BodyEntry& b) {
         if (!f->inWorld && f->bullet) {
             world->addCollisionObject(f->bullet.get());
             f->inWorld = true;
-            f->bullet->forceActivationState(DISABLE_DEACTIVATION);
+            keepAwake(*f);
         }
     }
     placeFollowers(b);

@@ -76,6 +76,7 @@ void Backend::home(ColliderEntry& e) {
     SceneObject& o = c.object();
     unhome(e);
     e.parentSeen = o.parent();
+    e.poseSeen = 0;  // looked at again at the next sync
     e.layer = o.layer;
     e.built = c.shape();
     e.builtScale = worldScale(o);
@@ -109,6 +110,8 @@ void Backend::unhome(ColliderEntry& e) {
     }
     if (e.inWorld) world->removeCollisionObject(e.bullet.get());
     e.inWorld = false;
+    if (e.keptAwake) --awakeColliders;
+    e.keptAwake = false;
     e.part = false;
     e.owner = nullptr;
 }
@@ -190,9 +193,18 @@ void Backend::addStandalone(ColliderEntry& e) {
     world->addCollisionObject(e.bullet.get());
     e.inWorld = true;
     // Triggers stay awake so that they see bodies that sleep; plain static colliders sleep.
-    bool awake = e.builtTrigger || e.owner;
-    e.bullet->forceActivationState(awake ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
+    if (e.builtTrigger || e.owner) {
+        keepAwake(e);
+    } else {
+        e.bullet->forceActivationState(ISLAND_SLEEPING);
+    }
     wakeAround(*e.bullet, btVector3(1, 1, 1), btVector3(-1, -1, -1));
+}
+
+void Backend::keepAwake(ColliderEntry& e) {
+    e.bullet->forceActivationState(DISABLE_DEACTIVATION);
+    if (!e.keptAwake) ++awakeColliders;
+    e.keptAwake = true;
 }
 
 void Backend::wakeAround(const btCollisionObject& o, const btVector3& oldMin,

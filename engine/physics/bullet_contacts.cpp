@@ -26,6 +26,8 @@ const btCollisionObject* bulletObject(const ColliderEntry& c) {
 }  // namespace
 
 void Backend::trackPairs() {
+    // With nothing awake no pair can begin or end: Bullet left every manifold as it was.
+    if (awakeBodies == 0 && awakeColliders == 0) return;
     current.clear();
     int count = dispatcher->getNumManifolds();
     for (int i = 0; i < count; ++i) {

@@ -3,6 +3,7 @@
 #include "engine/physics/bullet_backend.h"
 
 #include "engine/core/scene.h"
+#include "engine/core/world.h"
 #include "engine/physics/character_joint.h"
 
 #include <algorithm>
@@ -30,29 +31,25 @@ void Backend::syncSettings(BodyEntry& b) {
 void Backend::syncBody(BodyEntry& b) {
     syncSettings(b);
     if (b.dirty) return;  // the rebuild takes the transform's pose
-    SceneObject& o = *b.object;
-    btRigidBody& r = *b.body;
     if (b.kinematic) {
-        Vec3 p = b.movePosSet ? b.movePos : worldPosition(o);
-        Quat q = b.moveRotSet ? b.moveRot : worldRotation(o);
-        if (p == b.seenPos && q == b.seenRot) return;
-        b.seenPos = p;
-        b.seenRot = q;
-        b.motion.pose = shifted(toBt(p, q), toBt(b.com));
-        placeFollowers(b);
+        syncKinematic(b);
         return;
     }
-    Transform& t = o.transform();
+    Transform& t = b.object->transform();
     if (b.movePosSet || b.moveRotSet) {
         t.setPositionAndRotation(b.movePosSet ? b.movePos : t.position(),
                                  b.moveRotSet ? b.moveRot : t.rotation());
         b.movePosSet = b.moveRotSet = false;
     }
-    Vec3 p = worldPosition(o);
-    Quat q = worldRotation(o);
+    uint64_t version = t.poseVersion();
+    if (version == b.poseSeen) return;
+    b.poseSeen = version;
+    Vec3 p = t.position();
+    Quat q = t.rotation();
     if (p == b.seenPos && q == b.seenRot) return;
     b.seenPos = p;
     b.seenRot = q;
+    btRigidBody& r = *b.body;
     btTransform comPose = shifted(toBt(p, q), toBt(b.com));
     r.setWorldTransform(comPose);
     r.setInterpolationWorldTransform(comPose);
@@ -61,29 +58,81 @@ void Backend::syncBody(BodyEntry& b) {
     placeFollowers(b);
 }
 
+// A kinematic body moves toward a pending move, or else toward its transform.
+void Backend::syncKinematic(BodyEntry& b) {
+    Transform& t = b.object->transform();
+    bool moving = b.movePosSet || b.moveRotSet;
+    uint64_t version = t.poseVersion();
+    if (!moving && version == b.poseSeen) return;
+    if (!moving) b.poseSeen = version;
+    Vec3 p = b.movePosSet ? b.movePos : t.position();
+    Quat q = b.moveRotSet ? b.moveRot : t.rotation();
+    if (p == b.seenPos && q == b.seenRot) return;
+    b.seenPos = p;
+    b.seenRot = q;
+    b.motion.pose = shifted(toBt(p, q), toBt(b.com));
+    placeFollowers(b);
+}
+
+// Only a collider whose object moved (its pose version changed) has its pose looked at;
+// its fields are compared every time, as they are written directly.
 void Backend::syncCollider(ColliderEntry& e) {
     if (!e.alive || e.needsHome) return;
     Collider& c = *e.component;
     SceneObject& o = *e.object;
-    if (o.parent() != e.parentSeen || c.isTrigger != e.builtTrigger || o.layer != e.layer ||
-        worldScale(o) != e.builtScale || c.shape() != e.built) {
+    if (c.isTrigger != e.builtTrigger || o.layer != e.layer || !c.hasShape(e.built)) {
+        queueHome(e);
+        return;
+    }
+    uint64_t version = o.transform().poseVersion();
+    if (version == e.poseSeen) return;
+    if (o.parent() != e.parentSeen || worldScale(o) != e.builtScale) {
         queueHome(e);
         return;
     }
     if (e.owner) {
-        if (&o == e.owner->object || e.owner->dirty) return;
-        btTransform rel = relativePose(e, *e.owner);
-        if (rel == e.local) return;
-        if (e.part) {
-            markDirty(*e.owner);
-        } else {
-            e.local = rel;
-            if (e.owner->body) placeStandalone(e);
-        }
-        return;
+        if (!followOwner(e)) return;
+    } else {
+        placeMovedStatic(e);
     }
-    Vec3 p = worldPosition(o);
-    Quat q = worldRotation(o);
+    e.poseSeen = version;
+}
+
+namespace {
+
+// The pose of a collider on its body, taken again from the two world poses, differs from the
+// last one by rounding as the body moves; only a real move of the collider counts.
+bool samePlace(const btTransform& a, const btTransform& b) {
+    constexpr float kSlack = 1e-5f;  // metres, and parts of a unit axis
+    if ((a.getOrigin() - b.getOrigin()).length2() > kSlack * kSlack) return false;
+    for (int i = 0; i < 3; ++i)
+        if ((a.getBasis()[i] - b.getBasis()[i]).length2() > kSlack * kSlack) return false;
+    return true;
+}
+
+}  // namespace
+
+// A collider under a body takes its new place on the body; false while the body waits to be
+// rebuilt, so that the collider is looked at again after.
+bool Backend::followOwner(ColliderEntry& e) {
+    BodyEntry& owner = *e.owner;
+    if (e.object == owner.object) return true;
+    if (owner.dirty) return false;
+    btTransform rel = relativePose(e, owner);
+    if (samePlace(rel, e.local)) return true;
+    if (e.part) {
+        markDirty(owner);
+        return false;
+    }
+    e.local = rel;
+    if (owner.body) placeStandalone(e);
+    return true;
+}
+
+void Backend::placeMovedStatic(ColliderEntry& e) {
+    Transform& t = e.object->transform();
+    Vec3 p = t.position();
+    Quat q = t.rotation();
     if (p == e.seenPos && q == e.seenRot) return;
     btVector3 oldMin, oldMax;
     e.bullet->getCollisionShape()->getAabb(e.bullet->getWorldTransform(), oldMin, oldMax);
@@ -95,7 +144,14 @@ void Backend::syncCollider(ColliderEntry& e) {
 
 void Backend::rehomeMovedColliders() {
     // Moving an ancestor under a body (or away from one) changes which body a collider
-    // joins without touching the collider's own object.
+    // joins without touching the collider's own object. All colliders live in the host's
+    // scene, so its hierarchy version tells when to look.
+    if (host) {
+        const Scene& scene = host->scene();
+        if (&scene == hierarchyScene && scene.hierarchyVersion() == hierarchySeen) return;
+        hierarchyScene = &scene;
+        hierarchySeen = scene.hierarchyVersion();
+    }
     for (auto& c : colliders) {
         if (!c->alive || c->needsHome) continue;
         uint64_t version = c->object->scene().hierarchyVersion();
@@ -105,11 +161,28 @@ void Backend::rehomeMovedColliders() {
     }
 }
 
+// Nothing to do for a body: its fields as applied, no pending move, its transform unmoved.
+bool Backend::unchanged(const BodyEntry& b) {
+    const RigidBody& rb = *b.component;
+    return b.body && !b.dirty && !b.movePosSet && !b.moveRotSet && rb.mass == b.mass &&
+           rb.isKinematic == b.kinematic && rb.useGravity == b.gravity &&
+           rb.comSet == b.comUser && (!rb.comSet || rb.comLocal == b.comRequest) &&
+           rb.constraints == b.constraints && b.object->transform().poseVersion() == b.poseSeen;
+}
+
+bool Backend::unchanged(const ColliderEntry& e) {
+    const Collider& c = *e.component;
+    return !e.needsHome && c.isTrigger == e.builtTrigger && e.object->layer == e.layer &&
+           e.object->transform().poseVersion() == e.poseSeen && c.hasShape(e.built);
+}
+
 void Backend::syncScene() {
     flush();
-    for (auto& b : bodies) syncBody(*b);
+    for (auto& b : bodies)
+        if (!unchanged(*b)) syncBody(*b);
     rehomeMovedColliders();
-    for (auto& c : colliders) syncCollider(*c);
+    for (auto& c : colliders)
+        if (!unchanged(*c)) syncCollider(*c);
     for (auto& j : joints)
         if (j->alive && !(settingsOf(*j->component) == j->applied)) j->dirty = pending = true;
     flush();
@@ -121,7 +194,8 @@ void Backend::beforeStep(float dt) {
         if (!b.body || b.kinematic) continue;
         btRigidBody& r = *b.body;
         if (!r.isActive()) {
-            b.stepLinear = b.stepAngular = kZero;
+            if (b.stepMoving) b.stepLinear = b.stepAngular = kZero;
+            b.stepMoving = false;
             continue;
         }
         const RigidBody& rb = *b.component;
@@ -137,30 +211,36 @@ void Backend::beforeStep(float dt) {
         b.stepLinear = v;
         b.stepAngular = w;
         b.stepCom = r.getWorldTransform().getOrigin();
+        b.stepMoving = true;
     }
 }
 
 void Backend::afterStep() {
     written.clear();
+    awakeBodies = 0;
     bool nested = false;
     for (auto& e : bodies) {
         BodyEntry& b = *e;
         if (!b.body) continue;
         btRigidBody& r = *b.body;
         if (b.kinematic) {
+            ++awakeBodies;
             b.stepLinear = r.getLinearVelocity();
             b.stepAngular = r.getAngularVelocity();
             b.stepCom = r.getWorldTransform().getOrigin();
+            b.stepMoving = true;
             if (b.movePosSet || b.moveRotSet) {
                 Transform& t = b.component->transform();
                 t.setPositionAndRotation(b.seenPos, b.seenRot);
                 b.seenPos = t.position();
                 b.seenRot = t.rotation();
+                b.poseSeen = t.poseVersion();
                 b.movePosSet = b.moveRotSet = false;
             }
             continue;
         }
         bool active = r.isActive();
+        awakeBodies += active;
         if (!active && !b.wasActive) continue;
         b.wasActive = active;
         nested = nested || b.object->parent();
@@ -183,6 +263,7 @@ void Backend::afterStep() {
         t.setPositionAndRotation(fromBt(pose.getOrigin()), fromBt(pose.getRotation()));
         b->seenPos = t.position();
         b->seenRot = t.rotation();
+        b->poseSeen = t.poseVersion();
         placeFollowers(*b);
     }
 }

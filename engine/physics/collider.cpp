@@ -32,6 +32,11 @@ ColliderShape BoxCollider::shape() const {
     return {.kind = ColliderShape::Kind::Box, .center = center, .size = size};
 }
 
+// The other fields of a shape this collider gave are the defaults it always gives.
+bool BoxCollider::hasShape(const ColliderShape& built) const {
+    return built.center == center && built.size == size;
+}
+
 void SphereCollider::describe(TypeBuilder& t) {
     Collider::describe(t);
     t.field("center", &SphereCollider::center);
@@ -40,6 +45,10 @@ void SphereCollider::describe(TypeBuilder& t) {
 
 ColliderShape SphereCollider::shape() const {
     return {.kind = ColliderShape::Kind::Sphere, .center = center, .radius = radius};
+}
+
+bool SphereCollider::hasShape(const ColliderShape& built) const {
+    return built.center == center && built.radius == radius;
 }
 
 void CapsuleCollider::describe(TypeBuilder& t) {
@@ -56,6 +65,11 @@ ColliderShape CapsuleCollider::shape() const {
             .radius = radius,
             .height = height,
             .direction = direction};
+}
+
+bool CapsuleCollider::hasShape(const ColliderShape& built) const {
+    return built.center == center && built.radius == radius && built.height == height &&
+           built.direction == direction;
 }
 
 void MeshCollider::describe(TypeBuilder& t) {

@@ -60,6 +60,10 @@ public:
 private:
     friend class physics::Backend;
     friend class PhysicsWorld;
+    // Whether shape() would equal a shape this collider gave before; checked every step, so
+    // the primitive colliders compare their own fields only.
+    virtual bool hasShape(const ColliderShape& built) const { return shape() == built; }
+
     PhysicsWorld* physics = nullptr;
     physics::ColliderEntry* entry = nullptr;
 };
@@ -73,6 +77,9 @@ public:
     Vec3 size{1};
 
     ColliderShape shape() const override;
+
+private:
+    bool hasShape(const ColliderShape& built) const override;
 };
 
 class SphereCollider : public Collider {
@@ -84,6 +91,9 @@ public:
     float radius = 0.5f;
 
     ColliderShape shape() const override;
+
+private:
+    bool hasShape(const ColliderShape& built) const override;
 };
 
 class CapsuleCollider : public Collider {
@@ -97,6 +107,9 @@ public:
     CapsuleAxis direction = CapsuleAxis::Y;
 
     ColliderShape shape() const override;
+
+private:
+    bool hasShape(const ColliderShape& built) const override;
 };
 
 // A fixed triangle surface (level geometry). It never joins a body's mass: under a moving body

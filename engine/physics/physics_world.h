@@ -22,7 +22,8 @@
 // 0.1 rad/s) for 2 s sleeps until something touches, pushes or moves it.
 //
 // Queries see the bodies as of the last step (and colliders added since); call
-// syncTransforms() first to make them see transforms moved since.
+// syncTransforms() first to make them see transforms moved since. A sync costs what moved:
+// a transform is looked at only when its pose version changed.
 #pragma once
 
 #include "engine/core/math.h"

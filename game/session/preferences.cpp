@@ -30,12 +30,25 @@ int Preferences::atLeast(const char* key, int stored, int lowest) {
     return lowest;
 }
 
-void Preferences::Save() {
+void Preferences::Save() { SaveWith(iw::SettingsBatch()); }
+
+bool Preferences::SetCoinsWith(int v, const iw::SettingsBatch& extra) {
+    int before = _coins;
+    _coins = v;
+    SaveWith(extra);
+    // A batch the disk refused changed nothing, so the record follows the store: no coins
+    // are spent on a vehicle that was not kept.
+    if (iw::StoredSettings* s = settings()) _coins = s->getInt("coins", before);
+    return _coins == v;
+}
+
+void Preferences::SaveWith(const iw::SettingsBatch& extra) {
     iw::StoredSettings* s = settings();
     if (!s) return;
-    // The four values land together: a refused or interrupted save leaves the previous record.
-    s->commit(iw::SettingsBatch()
-                  .setInt("israte", _isRate)
+    // The four values and the extra changes land together: a refused or interrupted save
+    // leaves the previous record.
+    iw::SettingsBatch all = extra;
+    s->commit(all.setInt("israte", _isRate)
                   .setInt("level", _level)
                   .setInt("coins", _coins)
                   .setInt("rateUs", _rateUs));

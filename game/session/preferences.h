@@ -4,6 +4,7 @@
 
 namespace iw {
 class StoredSettings;
+class SettingsBatch;
 }
 
 class Preferences {
@@ -19,6 +20,10 @@ public:
     void SetCoins(int v) { _coins = v; Save(); }
     void SetRateUs(int v) { _rateUs = v; Save(); }
     void SetisRate(int v) { _isRate = v; Save(); }
+    // Sets the coins and writes the record together with `extra` in one transaction of the
+    // stored settings, so a purchase or a reward lands whole or not at all. False (and the
+    // coins unchanged) when the store refused it.
+    bool SetCoinsWith(int v, const iw::SettingsBatch& extra);
 
     void Load();
     void Save();
@@ -28,6 +33,7 @@ public:
 private:
     iw::StoredSettings* settings() const;
     static int atLeast(const char* key, int stored, int lowest);
+    void SaveWith(const iw::SettingsBatch& extra);
 
     int _level = 1;
     int _coins = 0;

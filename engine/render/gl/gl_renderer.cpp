@@ -88,6 +88,12 @@ std::string GlRenderer::describeContext() {
     return text(GL_VERSION) + ", " + text(GL_RENDERER);
 }
 
+bool GlRenderer::softwareContext() {
+    const GLubyte* s = glGetString(GL_RENDERER);
+    std::string_view name = s ? reinterpret_cast<const char*>(s) : "";
+    return name.find("llvmpipe") != std::string_view::npos || name.find("softpipe") != std::string_view::npos;
+}
+
 void GlRenderer::setupAssetsRoot() {
     std::filesystem::path root = "assets";
     if (auto* store = world().service<AssetStore>()) root = store->root();

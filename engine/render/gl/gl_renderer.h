@@ -54,6 +54,8 @@ public:
     void readPixels(int width, int height, std::vector<uint8_t>& rgba) const;
     // "OpenGL 4.5 (Core Profile) Mesa 22.3.6, llvmpipe (LLVM 15.0.6, 256 bits)".
     static std::string describeContext();
+    // Whether the context draws on the CPU (Mesa's llvmpipe or softpipe).
+    static bool softwareContext();
 
 private:
     struct SurfaceUniforms {

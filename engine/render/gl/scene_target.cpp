@@ -5,6 +5,14 @@
 
 namespace iw {
 
+namespace {
+
+// Pixels repeated a whole number of times look sharp; a smooth filter would only blur them
+// (and costs a software renderer a quarter of its frame).
+bool wholeFactor(int window, int picture) { return picture > 0 && window % picture == 0; }
+
+}  // namespace
+
 int SceneTarget::scaledSide(int side, float scale) { return std::max(1, int(std::lround(float(side) * scale))); }
 
 const char* SceneTarget::begin(int width, int height) {
@@ -35,7 +43,8 @@ void SceneTarget::present(int width, int height) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glDisable(GL_SCISSOR_TEST);
-    glBlitFramebuffer(0, 0, wide, high, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glBlitFramebuffer(0, 0, wide, high, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
+                      wholeFactor(width, wide) && wholeFactor(height, high) ? GL_NEAREST : GL_LINEAR);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
+#include <span>
 #include <string>
 
 namespace iw {
@@ -12,11 +14,14 @@ namespace {
 struct Sound {
     const char* name;
     double seconds;
+    bool loops = false;
 };
 
-const Sound kSounds[] = {{"engine_hum", 1},   {"cannon", 1.2}, {"explosion", 2},
-                         {"gunfire", 0.25},   {"splash", 1},   {"countdown_beep", 0.15},
-                         {"countdown_tick", 1},  {"completion", 1.2}, {"failure", 1.4}};
+const Sound kSounds[] = {{"engine_hum", 1, true}, {"cannon", 1.2},      {"explosion", 2},
+                         {"gunfire", 0.25},       {"splash", 1},        {"countdown_beep", 0.15},
+                         {"countdown_tick", 1},   {"completion", 1.2},  {"failure", 1.4},
+                         {"menu_theme", 16, true}, {"level_theme", 32 * 60 / 140.0, true},
+                         {"ui_click", 0.06}};
 
 void PrintTo(const Sound& s, std::ostream* os) { *os << s.name; }
 
@@ -42,11 +47,16 @@ TEST_P(Generated, IsTheSameEveryTime) {
 TEST_P(Generated, StartsAndEndsWithoutAClick) {
     auto clip = generateClip(GetParam().name);
     auto s = clip->floatSamples();
-    // Every sound rises from silence; all but the looping hum also fade out by the end.
-    EXPECT_LT(std::abs(s.front()), 0.05f);
-    if (std::string(GetParam().name) != "engine_hum") {
-        EXPECT_LT(std::abs(s.back()), 0.1f) << "ends at " << s.back();
+    // Every sound rises from silence and fades out by the end, but a loop joins its own start.
+    if (GetParam().loops) {
+        float largestStep = 0;
+        for (size_t i = 1; i < s.size(); ++i)
+            largestStep = std::max(largestStep, std::abs(s[i] - s[i - 1]));
+        EXPECT_LE(std::abs(s.front() - s.back()), largestStep);
+        return;
     }
+    EXPECT_LT(std::abs(s.front()), 0.05f);
+    EXPECT_LT(std::abs(s.back()), 0.1f) << "ends at " << s.back();
 }
 
 INSTANTIATE_TEST_SUITE_P(Sounds, Generated, ::testing::ValuesIn(kSounds),
@@ -59,15 +69,6 @@ TEST(GeneratedSounds, TheNamesListEverySoundAndOnlyThose) {
     EXPECT_FALSE(generateClip(""));
 }
 
-TEST(GeneratedSounds, TheEngineHumRunsFromItsLastSampleStraightIntoItsFirst) {
-    auto clip = generateClip("engine_hum");
-    auto s = clip->floatSamples();
-    float largestStep = 0;
-    for (size_t i = 1; i < s.size(); ++i)
-        largestStep = std::max(largestStep, std::abs(s[i] - s[i - 1]));
-    EXPECT_LE(std::abs(s.front() - s.back()), largestStep);
-}
-
 TEST(GeneratedSounds, TheCountdownBeepIsAnAHighA) {
     // 880 Hz crosses zero twice a cycle: about 264 times in 0.15 s.
     auto clip = generateClip("countdown_beep");
@@ -78,7 +79,8 @@ TEST(GeneratedSounds, TheCountdownBeepIsAnAHighA) {
 }
 
 TEST(GeneratedSounds, TheCountdownTickBeepsOnceThenFallsSilentForTheRestOfTheSecond) {
-    auto s = generateClip("countdown_tick")->floatSamples();
+    auto clip = generateClip("countdown_tick");
+    auto s = clip->floatSamples();
     const size_t beepEnd = size_t(kSynthRate * 0.16);  // the beep and its last fading samples
     float loudInBeep = 0, loudAfter = 0;
     for (size_t i = 0; i < s.size(); ++i)
@@ -99,6 +101,66 @@ TEST(GeneratedSounds, TheCannonIsDeeperThanTheGunfire) {
     };
     EXPECT_LT(rate("cannon") * 2, rate("gunfire"));
 }
+
+// The power of one frequency in a stretch of samples (Goertzel's filter).
+double powerAt(std::span<const float> s, double frequency) {
+    double k = 2 * std::cos(2 * M_PI * frequency / kSynthRate), a = 0, b = 0;
+    for (float v : s) {
+        double c = v + k * a - b;
+        b = a;
+        a = c;
+    }
+    return a * a + b * b - k * a * b;
+}
+
+double rms(std::span<const float> s) {
+    double sum = 0;
+    for (float v : s) sum += double(v) * v;
+    return s.empty() ? 0 : std::sqrt(sum / double(s.size()));
+}
+
+struct Theme {
+    const char* name;
+    double bpm;
+};
+
+class Music : public ::testing::TestWithParam<Theme> {};
+
+TEST_P(Music, CarriesATuneThatMovesBetweenNotes) {
+    auto clip = generateClip(GetParam().name);
+    auto s = clip->floatSamples();
+    size_t beat = size_t(kSynthRate * 60 / GetParam().bpm);
+    // The strongest pitch of the lead's range (G4 to C6) in each beat: a drone keeps one.
+    std::set<int> strongest;
+    for (size_t at = 0; at + beat <= s.size(); at += beat) {
+        auto window = s.subspan(at, beat / 2);
+        int best = 0;
+        double bestPower = 0;
+        for (int note = 67; note <= 84; ++note) {
+            double p = powerAt(window, 440 * std::pow(2.0, (note - 69) / 12.0));
+            if (p > bestPower) bestPower = p, best = note;
+        }
+        strongest.insert(best);
+    }
+    EXPECT_GE(strongest.size(), 6u);
+}
+
+TEST_P(Music, BeatsOnItsTempo) {
+    auto clip = generateClip(GetParam().name);
+    auto s = clip->floatSamples();
+    size_t beat = size_t(kSynthRate * 60 / GetParam().bpm), slice = beat / 8;
+    // Just after each beat the drums and notes strike; just before it they have died away.
+    double onBeat = 0, beforeBeat = 0;
+    for (size_t at = beat; at + beat <= s.size(); at += beat) {
+        onBeat += rms(s.subspan(at, slice));
+        beforeBeat += rms(s.subspan(at - slice, slice));
+    }
+    EXPECT_GT(onBeat, 1.5 * beforeBeat);
+}
+
+INSTANTIATE_TEST_SUITE_P(Themes, Music,
+                         ::testing::Values(Theme{"menu_theme", 120}, Theme{"level_theme", 140}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace iw

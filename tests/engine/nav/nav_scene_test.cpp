@@ -45,5 +45,25 @@ TEST_F(NavScene, ASceneFileSetsUpTheMeshAndTheAgent) {
     EXPECT_NEAR(flatDistance(agent->transform().position(), {10, 0, 0}), 1, 0.8f);
 }
 
+// A retry loads the same scene again: the old scene's agents leave with it.
+TEST_F(NavScene, ReloadingTheSceneStartsAFreshCrowd) {
+    const char* text = R"({"objects": [
+        {"name": "Island", "transform": {"position": [0, -0.5, 0]},
+         "components": [{"type": "BoxCollider", "fields": {"size": [30, 1, 30]}},
+                        {"type": "NavMeshSurface"}]},
+        {"name": "Soldier", "transform": {"position": [-10, 0, 0]},
+         "components": [{"type": "NavMeshAgent"}]}]})";
+    for (int load = 0; load < 2; ++load) {
+        LoadResult loaded = loadSceneText(world, text, "raid.json");
+        ASSERT_EQ(loaded.error, "");
+        world.replaceScene(std::move(loaded.scene));
+        auto* agent = world.scene().find("Soldier")->getComponent<NavMeshAgent>();
+        ASSERT_TRUE(agent->setDestination({10, 0, 0}));
+        seconds(1);
+        EXPECT_EQ(nav->crowdSize(), 1) << "load " << load;
+        EXPECT_GT(agent->transform().position().x, -8) << "load " << load;
+    }
+}
+
 }  // namespace
 }  // namespace iw::test

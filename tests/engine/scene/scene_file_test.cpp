@@ -284,6 +284,21 @@ TEST_F(SceneFile, ObjectsNestedTooDeepAreRefused) {
     EXPECT_NE(r.error.find("nested deeper than 100 levels"), std::string::npos) << r.error;
 }
 
+TEST_F(SceneFile, JsonNestedBeyondTheLimitIsRefusedWithFileAndLine) {
+    std::string text = "{\"objects\": [\n{\"name\": \"A\", \"x\": " + std::string(45'000, '[') +
+                       std::string(45'000, ']') + "}]}";
+    LoadResult r = loadSceneText(world, text, "deep.json");
+    EXPECT_EQ(r.scene, nullptr);
+    EXPECT_EQ(r.error, "deep.json: line 2, column 273: nested deeper than 256 levels");
+}
+
+TEST_F(SceneFile, BracketsInsideNamesAreNotNesting) {
+    std::string name = std::string(300, '[') + "\\\"" + std::string(300, '{');
+    auto scene = loadText("{\"objects\": [{\"name\": \"" + name + "\"}]}");
+    ASSERT_TRUE(scene);
+    EXPECT_EQ(scene->roots().size(), 1u);
+}
+
 TEST_F(SceneFile, ReferencesToAnotherSceneCannotBeSaved) {
     auto scene = world.makeScene("a");
     auto& s = scene->createObject("A").addComponent<Sample>();

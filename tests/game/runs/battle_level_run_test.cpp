@@ -8,6 +8,7 @@
 #include "game/session/game_manager.h"
 #include "game/session/preferences.h"
 #include "tests/support/game_world.h"
+#include "tests/support/gameplay_run.h"
 
 #include <gtest/gtest.h>
 
@@ -34,19 +35,11 @@ protected:
 
     // Plays `level` (unlocked) with the script for `seconds` of unscaled time.
     void play(World& world, int level, const std::string& script, float seconds) {
-        world.log().setEcho(false);
-        world.log().setCapture(true);
-        Options opt;
-        opt.headless = true;
-        opt.dataDir = folder.string();
-        opt.seed = 7;
-        opt.inputScript = std::string(IW_TEST_FIXTURES) + "/input/" + script;
-        const char* assets = std::getenv("IW_ASSETS");
-        ASSERT_NE(assets, nullptr) << "run through ctest, which sets IW_ASSETS";
-        registerAllTypes(world.types());
-        world.types().add<KillCounter>();
-        ASSERT_EQ(addEngineServices(world, opt, assets), "");
-        world.service<StoredSettings>()->setInt("level", level);
+        test::wireGameplayRun(world, folder, script, [&] {
+            world.types().add<KillCounter>();
+            world.service<StoredSettings>()->setInt("level", level);
+        });
+        ASSERT_FALSE(HasFatalFailure());
         GameManager::Instance().CurrentLevel = level;
         ASSERT_TRUE(world.service<SceneManager>()->loadSceneNow("Gameplay"));
         counter = &world.scene().createObject("Kills").addComponent<KillCounter>();

@@ -9,8 +9,11 @@
 #include "game/session/health.h"
 #include "game/session/level_manager.h"
 #include "tests/support/game_world.h"
+#include "tests/support/gameplay_run.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace iw {
 namespace {
@@ -21,17 +24,8 @@ protected:
     ~LevelRun() override { std::filesystem::remove_all(folder); }
 
     void start(World& world, int level, const std::string& script) {
-        world.log().setEcho(false);
-        world.log().setCapture(true);
-        Options opt;
-        opt.headless = true;
-        opt.dataDir = folder.string();
-        opt.seed = 7;
-        opt.inputScript = std::string(IW_TEST_FIXTURES) + "/input/" + script;
-        const char* assets = std::getenv("IW_ASSETS");
-        ASSERT_NE(assets, nullptr) << "run through ctest, which sets IW_ASSETS";
-        registerAllTypes(world.types());
-        ASSERT_EQ(addEngineServices(world, opt, assets), "");
+        test::wireGameplayRun(world, folder, script, [] {});
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
         GameManager::Instance().CurrentLevel = level;
         ASSERT_TRUE(world.service<SceneManager>()->loadSceneNow("Gameplay"));
     }
@@ -84,8 +78,7 @@ TEST_F(LevelRun, TheSeaTrialIsLostOnTheRock) {
 TEST_F(LevelRun, TheTargetRaftsAreSunkByCannonFire) {
     World world;
     play(world, 2, "level2_sink_rafts.txt", 32);
-    // The last level shows the final dialog and unlocks nothing further.
-    EXPECT_TRUE(shown(world, "Canvas/FinalComplete"));
+    EXPECT_TRUE(shown(world, "Canvas/LevelComplete"));
     EXPECT_FALSE(GameManager::Instance().isLost());
     for (const char* raft : {"Raft1", "Raft2", "Raft3"})
         EXPECT_EQ(world.log().count(std::string("Target destroyed - ") + raft), 1) << raft;
@@ -103,6 +96,30 @@ TEST_F(LevelRun, TargetPracticeIsLostOnTheRock) {
     World world;
     play(world, 2, "level2_hit_rock.txt", 18);
     expectLost(world);
+}
+
+// On the first level the welcome panel lies over the mission panel: it is read and closed
+// first, and the mission panel, still pausing the game, comes after it.
+TEST_F(LevelRun, TheFirstLevelsWelcomeComesBeforeTheMission) {
+    World world;
+    start(world, 1, "dismiss_instruction.txt");
+    world.frame(1.0f / 60);
+    const auto& canvas = world.scene().findPath("Canvas")->children();
+    auto at = [&](const char* name) {
+        return std::find_if(canvas.begin(), canvas.end(),
+                            [&](SceneObject* o) { return o->name == name; }) -
+               canvas.begin();
+    };
+    EXPECT_GT(at("WelcomePanel"), at("InstructionPanel")) << "the welcome panel is drawn on top";
+    EXPECT_TRUE(shown(world, "Canvas/WelcomePanel"));
+    EXPECT_TRUE(shown(world, "Canvas/InstructionPanel"));
+    runTo(world, 0.4f);
+    EXPECT_FALSE(shown(world, "Canvas/WelcomePanel"));
+    EXPECT_TRUE(shown(world, "Canvas/InstructionPanel"));
+    EXPECT_EQ(world.time().scale, 0);
+    runTo(world, 0.6f);
+    EXPECT_FALSE(shown(world, "Canvas/InstructionPanel"));
+    EXPECT_EQ(world.time().scale, 1);
 }
 
 // The player's death loses the level in either form, through the health bar's watcher.
