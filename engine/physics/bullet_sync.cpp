@@ -264,6 +264,9 @@ void Backend::afterStep() {
         b->seenPos = t.position();
         b->seenRot = t.rotation();
         b->poseSeen = t.poseVersion();
+        // Parts on the body's own object moved with it, by this write only.
+        for (ColliderEntry* p : b->parts)
+            if (p->object == b->object && p->poseSeen) p->poseSeen = b->poseSeen;
         placeFollowers(*b);
     }
 }
