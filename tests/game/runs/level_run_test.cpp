@@ -9,6 +9,7 @@
 #include "game/session/health.h"
 #include "game/session/level_manager.h"
 #include "tests/support/game_world.h"
+#include "tests/support/gameplay_run.h"
 
 #include <gtest/gtest.h>
 
@@ -23,17 +24,8 @@ protected:
     ~LevelRun() override { std::filesystem::remove_all(folder); }
 
     void start(World& world, int level, const std::string& script) {
-        world.log().setEcho(false);
-        world.log().setCapture(true);
-        Options opt;
-        opt.headless = true;
-        opt.dataDir = folder.string();
-        opt.seed = 7;
-        opt.inputScript = std::string(IW_TEST_FIXTURES) + "/input/" + script;
-        const char* assets = std::getenv("IW_ASSETS");
-        ASSERT_NE(assets, nullptr) << "run through ctest, which sets IW_ASSETS";
-        registerAllTypes(world.types());
-        ASSERT_EQ(addEngineServices(world, opt, assets), "");
+        test::wireGameplayRun(world, folder, script, [] {});
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
         GameManager::Instance().CurrentLevel = level;
         ASSERT_TRUE(world.service<SceneManager>()->loadSceneNow("Gameplay"));
     }
@@ -154,33 +146,36 @@ TEST_F(LevelRun, ThePlayerDyingLosesTheLevelAsShipAndAsRobot) {
     }
 }
 
+constexpr int kMinefield = 6;  // the submarine's minefield run
+
 TEST_F(LevelRun, TheMinefieldIsCrossedUnderWater) {
     {
         World before;
-        StoredSettings(before.log(), folder).setInt("level", 3);  // level 3 has been unlocked
+        StoredSettings(before.log(), folder).setInt("level", kMinefield);  // it has been unlocked
     }
     World world;
-    play(world, 3, "level3_minefield_run.txt", 30);
+    play(world, kMinefield, "minefield_run.txt", 30);
     // The last level shows the final dialog and unlocks nothing further.
-    const bool last = LevelManager::instance->Levels.size() == 3;
+    const bool last = int(LevelManager::instance->Levels.size()) == kMinefield;
     EXPECT_TRUE(shown(world, last ? "Canvas/FinalComplete" : "Canvas/LevelComplete"));
     EXPECT_FALSE(shown(world, "Canvas/LevelFailed"));
     // The level asks for the submarine whatever vehicle was chosen.
     EXPECT_TRUE(shown(world, "Players/PlayerSub/Submarine"));
     EXPECT_FALSE(shown(world, "Players/PlayerShip1"));
-    EXPECT_EQ(storedLevel(world), last ? 3 : 4);
+    EXPECT_EQ(storedLevel(world), last ? kMinefield : kMinefield + 1);
 }
 
 TEST_F(LevelRun, TheMinefieldIsLostOnAMine) {
     World world;
-    play(world, 3, "level3_hit_mine.txt", 12);
+    play(world, kMinefield, "minefield_mine.txt", 12);
+    EXPECT_GE(world.log().count("If Submaine Blast "), 1);  // the hull runs on into the next
     expectLost(world);
 }
 
 // The submarine's death loses the level through the health bar, as for every other form.
 TEST_F(LevelRun, TheSubmarinesDeathLosesTheMinefield) {
     World world;
-    play(world, 3, "level3_minefield_run.txt", 2);
+    play(world, kMinefield, "minefield_run.txt", 2);
     world.scene().findPath("Players/PlayerSub")->getComponent<Health>()->TakeDamage(100);
     runTo(world, 5);
     EXPECT_EQ(world.log().count("Die has run - Submarine"), 1);
