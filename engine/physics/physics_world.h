@@ -26,6 +26,7 @@
 // a transform is looked at only when its pose version changed.
 #pragma once
 
+#include "engine/core/layers.h"
 #include "engine/core/math.h"
 #include "engine/core/service.h"
 
@@ -45,7 +46,6 @@ class Backend;
 }
 
 using LayerMask = uint32_t;
-constexpr int kLayerCount = 32;
 constexpr int kIgnoreRaycastLayer = 2;
 constexpr LayerMask kAllLayers = ~LayerMask(0);
 constexpr LayerMask kDefaultRaycastLayers = ~(LayerMask(1) << kIgnoreRaycastLayer);

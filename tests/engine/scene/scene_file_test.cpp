@@ -229,6 +229,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{
             "missing_prefab.json",
             {"errors/missing_prefab.json", "prefab prefabs/nowhere.json: the file does not exist"}},
+        BadFile{"fan_out.json",
+                {"prefabs/fan/f", "more than 20000 objects (prefab instances multiply)"}},
         BadFile{"two_roots.json",
                 {"prefabs/two_roots.json: a prefab holds exactly one root object, not 2"}},
         BadFile{"asset_parent.json",
