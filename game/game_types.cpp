@@ -20,6 +20,7 @@
 #include "game/naval/bullet_time.h"
 #include "game/naval/cannon.h"
 #include "game/naval/effect_sound.h"
+#include "game/naval/enemy_ai.h"
 #include "game/naval/float_object_script.h"
 #include "game/naval/object_damage_control.h"
 #include "game/naval/sea_surface.h"
@@ -74,6 +75,8 @@ void registerGameTypes(iw::TypeRegistry& types) {
     types.add<TargetRaft>();
     types.add<SeaSurface>();
     types.add<EffectSound>();
+    types.add<EnemyAI>();
+    types.add<EnemyCannons>();
     types.add<AimArc>();
     types.add<PressedLook>();
     types.add<ShowMorph>();
