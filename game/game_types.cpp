@@ -2,6 +2,8 @@
 
 #include "engine/core/reflection.h"
 #include "game/art/mesh_kit.h"
+#include "game/enemies/gun_script.h"
+#include "game/enemies/patrol.h"
 #include "game/hud/button_look.h"
 #include "game/hud/pause_control.h"
 #include "game/hud/radar.h"
@@ -77,6 +79,9 @@ void registerGameTypes(iw::TypeRegistry& types) {
     types.add<EffectSound>();
     types.add<EnemyAI>();
     types.add<EnemyCannons>();
+    types.add<Patrol>();
+    types.add<GunScript>();
+    types.add<AIRobotCharacter>();
     types.add<AimArc>();
     types.add<PressedLook>();
     types.add<ShowMorph>();

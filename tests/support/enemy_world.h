@@ -41,7 +41,8 @@ protected:
         gc.setActive(true);
     }
 
-    // The player root with its form at `at`: a 2 x 2 x 2 box tagged "Player" on layer "Player".
+    // The player root with its hit points, and its form at `at`: a 2 x 4 x 2 box tagged
+    // "Player" on layer "Player".
     Character& makePlayer(Vec3 at, float hitPoints = 100) {
         SceneObject& root = make("PlayerRoot");
         root.setActive(false);
@@ -49,11 +50,11 @@ protected:
         form.tag = "Player";
         form.layer = 9;  // "Player", as the game puts its forms
         form.transform().setPosition(at);
-        form.addComponent<BoxCollider>().size = {2, 2, 2};
+        form.addComponent<BoxCollider>().size = {2, 4, 2};
         auto& body = form.addComponent<RigidBody>();
         body.useGravity = false;
         body.isKinematic = true;
-        playerHealth = &form.addComponent<Health>();
+        playerHealth = &root.addComponent<Health>();
         playerHealth->startingHealth = hitPoints;
         player = &root.addComponent<Character>();
         player->submarineController = &form;

@@ -44,7 +44,7 @@ protected:
 
 TEST_F(TurretTest, AnEngagedGunTurnsFlatTowardThePlayerAndFiresEveryThreeSeconds) {
     makeGround(0);
-    // The player's box spans heights 2 to 4, in line with the gun at height 3.
+    // The player's box spans heights 1 to 5, in line with the gun at height 3.
     makePlayer({20, 3, 0});
     EnemyAI& ai = makeTurret({0, 0, 0});
     EnemyCannons& gun = gunOf(ai);
