@@ -7,6 +7,7 @@
 #include "engine/scene/scene_manager.h"
 #include "game/session/game_manager.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -26,6 +27,10 @@ std::filesystem::path executablePath(const char* argv0) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A closed pipe (ironwake ... | head) or a file-size limit then fails the write, which is
+    // reported, instead of killing the game without a word.
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
     std::vector<std::string> args(argv + 1, argv + argc);
     iw::WindowOptions window;
     if (std::string e = iw::takeWindowOptions(args, window); !e.empty())
@@ -61,6 +66,8 @@ int main(int argc, char** argv) {
         return status;
     }
     world.log().info("Ironwake started (headless) in scene \"" + scenes.sceneName() + "\"");
+    if (opt.frames < 0 && opt.seconds < 0)
+        world.log().info("Running until the game quits: give --frames or --seconds to stop sooner");
     for (int n = 0; !scenes.quitRequested(); ++n) {
         if (opt.frames >= 0 && n >= opt.frames) break;
         if (opt.seconds >= 0 && world.time().unscaledTime + iw::kTimeSlack >= opt.seconds) break;

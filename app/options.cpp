@@ -45,6 +45,12 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             out = args[++i];
             return true;
         };
+        // An empty path would quietly mean the default folder or no file at all.
+        auto path = [&](std::string& out, const char* what) {
+            if (!value(out)) return false;
+            if (out.empty()) r.error = a + " needs " + what + ", not an empty text";
+            return !out.empty();
+        };
         std::string v;
         if (a == "--headless") {
             o.headless = true;
@@ -81,13 +87,13 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
                 r.error = "--seed needs a whole number from 0 to 18446744073709551615, got " + v;
             }
         } else if (a == "--log-file") {
-            if (!value(o.logFile)) return r;
+            if (!path(o.logFile, "a file name")) return r;
         } else if (a == "--data-dir") {
-            if (!value(o.dataDir)) return r;
+            if (!path(o.dataDir, "a folder")) return r;
         } else if (a == "--assets") {
-            if (!value(o.assetsDir)) return r;
+            if (!path(o.assetsDir, "a folder")) return r;
         } else if (a == "--input") {
-            if (!value(o.inputScript)) return r;
+            if (!path(o.inputScript, "a file name")) return r;
         } else if (a == "--level" || a == "--vehicle") {
             if (!value(v)) return r;
             int n = 0;

@@ -142,4 +142,34 @@ void frameOf50000ObjectsFewHooked(benchmark::State& state) {
 }
 BENCHMARK(frameOf50000ObjectsFewHooked)->ArgName("churn")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
+// A component with a repeating call and a sequence while it is enabled, one of many.
+struct Patrol : iw::Component {
+    static constexpr const char* typeName = "Patrol";
+    static void describe(iw::TypeBuilder& t) { t.method("Turn", &Patrol::Turn); }
+    int turns = 0;
+    void Turn() { ++turns; }
+    static iw::Sequence wander() {
+        for (;;) co_await iw::WaitSeconds{5};
+    }
+    void onEnable() override {
+        invokeRepeating("Turn", 1, 1);
+        startSequence(wander());
+    }
+    void onDisable() override { cancelInvoke(); }
+};
+
+void deactivateAmong10000Scheduled(benchmark::State& state) {
+    iw::World world;
+    world.log().setEcho(false);
+    for (int i = 0; i < 10000; ++i) world.scene().createObject("patrol").addComponent<Patrol>();
+    iw::SceneObject& one = world.scene().createObject("one");
+    one.addComponent<Patrol>();
+    world.frame(1.0f / 60);
+    for (auto _ : state) {
+        one.setActive(false);
+        one.setActive(true);
+    }
+}
+BENCHMARK(deactivateAmong10000Scheduled);
+
 }  // namespace

@@ -57,16 +57,25 @@ std::vector<std::shared_ptr<iw::Mesh>> meshKinds(int kinds) {
     return out;
 }
 
+// One window for the whole run: a virtual display may refuse a quick second connection.
+iw::Window* sharedWindow(std::string& error) {
+    static std::unique_ptr<iw::Window> window;
+    for (int attempt = 0; !window && attempt < 3; ++attempt) window = iw::Window::open(iw::WindowOptions{}, error);
+    return window.get();
+}
+
 struct RenderRig {
     iw::World world;
-    std::unique_ptr<iw::Window> window;
+    iw::Window* window = nullptr;
     iw::GlRenderer* renderer = nullptr;
     std::string error;
 
+    ~RenderRig() {
+        if (renderer) renderer->shutdown();
+    }
     RenderRig(int count, int kinds) {
         world.log().setEcho(false);
-        iw::WindowOptions o;
-        window = iw::Window::open(o, error);
+        window = sharedWindow(error);
         if (!window) return;
         auto& display = world.addService(std::make_unique<iw::Display>());
         display.width = window->pixelWidth();
@@ -116,6 +125,7 @@ void drawMeshes(benchmark::State& state) {
         state.SetIterationTime(rig.renderer->lastDrawSeconds());
         rig.window->swap();
     }
+    // The CPU time is the main thread's: the commands, without the rasterizer's threads.
     state.counters["drawCalls"] = rig.renderer->lastDrawCalls();
     state.counters["allocsPerFrame"] = benchmark::Counter(double(allocated) / double(state.iterations()));
 }

@@ -180,8 +180,16 @@ def fix_sliders(node, path=""):
 def title_scene():
     root = obj("Title", [{"type": "taptoplay"}, {"type": "PlayerSettings", "fields": {
         "music": ["Audio/Music:AudioSource"]}}])
+    # A searchlight on the flagship's bridge, its beam drawn as a volumetric cone.
+    searchlight = obj("Searchlight", [
+        {"type": "Light", "fields": {"type": "Spot", "spotAngle": 10, "range": 45,
+                                     "color": [1, 0.95, 0.8, 1], "intensity": 0.6}},
+        {"type": "MeshFilter"},
+        {"type": "MeshRenderer", "fields": {"materials": ["materials/light_cone.json"]}},
+        {"type": "VolumtericLightMesh", "fields": {"maxOpacity": 0.3}}],
+        transform={"position": [1, 7.5, 2], "rotation": [6, 35, 0]})
     ships = [kit("Flagship", "Warship/Battleship/Friend", [0, 0, 0], [0, 200, 0]),
-             kit("Escort", "Warship/Frigate/Friend", [-34, 0, 26], [0, 205, 0])]
+             kit("Escort", "Warship/Frigate/Friend", [-34, 0, 26], [0, 205, 0]), searchlight]
     ui = canvas([
         label("Shadow", "IRONWAKE", 150, rect((0.5, 1), (6, -206), (1400, 200)), SHADOW, font=BOLD),
         label("Name", "IRONWAKE", 150, rect((0.5, 1), (0, -200), (1400, 200)), font=BOLD),

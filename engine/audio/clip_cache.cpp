@@ -22,11 +22,18 @@ struct Header {
     uint64_t checksum;
 };
 
+// A multiply-xor hash over the samples' bits in four independent lanes, so that reading a
+// second of sound costs little more than the read.
 uint64_t checksumOf(const float* samples, size_t count) {
-    uint64_t h = 1469598103934665603ull;  // FNV-1a
-    auto* bytes = reinterpret_cast<const unsigned char*>(samples);
-    for (size_t i = 0; i < count * sizeof(float); ++i) h = (h ^ bytes[i]) * 1099511628211ull;
-    return h;
+    uint64_t lane[4] = {0x9E3779B97F4A7C15ull, 0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull, count};
+    for (size_t i = 0; i < count; ++i) {
+        uint32_t bits;
+        std::memcpy(&bits, &samples[i], sizeof bits);
+        uint64_t& h = lane[i % 4];
+        h = (h ^ bits) * 0xFF51AFD7ED558CCDull;
+        h ^= h >> 29;
+    }
+    return lane[0] ^ (lane[1] * 3) ^ (lane[2] * 5) ^ (lane[3] * 7);
 }
 
 }  // namespace

@@ -18,8 +18,8 @@ class Log;
 
 class ClipCache {
 public:
-    // Bumped whenever a recipe in clip_synth.cpp changes what it makes.
-    static constexpr int kVersion = 1;
+    // Bumped whenever a recipe in clip_synth.cpp changes what it makes, or the file its layout.
+    static constexpr int kVersion = 2;
 
     // An empty folder keeps nothing. The log, when given, must outlive the cache.
     explicit ClipCache(std::filesystem::path folder, Log* log = nullptr);

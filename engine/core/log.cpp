@@ -1,6 +1,8 @@
 #include "engine/core/log.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace iw {
 
@@ -10,6 +12,13 @@ void Log::write(LogLevel level, std::string_view text) {
     if (file.is_open()) {
         file << prefix << text << '\n';
         file.flush();
+        // A full disk or a file-size limit: say so once and go on without the file.
+        if (!file) {
+            int why = errno;
+            file.close();
+            std::fprintf(stderr, "error: the log file cannot be written any more (%s); the log "
+                                 "goes on without it\n", std::strerror(why));
+        }
     }
     if (capture) captured.push_back({level, std::string(text)});
 }

@@ -32,15 +32,27 @@ const Scheduler::Owned* Scheduler::ownedBy(const Component& owner) const {
 void Scheduler::end(Call& c) {
     if (c.dead) return;
     c.dead = true;
+    ++ended;
     if (Owned* o = ownedBy(*c.owner)) std::erase(o->calls, &c);
     dropIfEmpty(c.owner);
+    sweepIfMostlyEnded();
 }
 
 void Scheduler::end(Running& r) {
     if (r.dead) return;
     r.dead = true;
+    ++ended;
+    // The coroutine goes at once unless it is the one running; its entry waits for a sweep.
+    if (!r.resuming) r.sequence = Sequence();
     if (Owned* o = ownedBy(*r.owner)) std::erase(o->sequences, &r);
     dropIfEmpty(r.owner);
+    sweepIfMostlyEnded();
+}
+
+void Scheduler::sweepIfMostlyEnded() {
+    // Ended entries are swept once a frame; many ended between frames are swept sooner, at a
+    // cost spread over the ends that made them.
+    if (ended > 64 && ended > (calls.size() + sequences.size()) / 2) sweep();
 }
 
 void Scheduler::dropIfEmpty(const Component* owner) {
@@ -78,7 +90,6 @@ SequenceId Scheduler::start(Component& owner, Sequence sequence) {
     owned[&owner].sequences.push_back(&r);
     SequenceId id = r.id;
     if (!step(r)) end(r);
-    sweep();
     return id;
 }
 
@@ -88,14 +99,12 @@ void Scheduler::stop(const Component& owner, SequenceId id) {
                                [&](const Running* r) { return r->id == id; });
         if (it != o->sequences.end()) end(**it);
     }
-    sweep();
 }
 
 void Scheduler::stopAll(const Component& owner) {
     Owned* o = ownedBy(owner);
     if (!o) return;
     for (Running* r : std::vector<Running*>(o->sequences)) end(*r);
-    sweep();
 }
 
 size_t Scheduler::runningSequences() const {
@@ -112,7 +121,6 @@ void Scheduler::tick() {
     runCalls();
     runSequences();
     --depth;
-    std::erase_if(calls, [](const auto& c) { return c->dead; });
     sweep();
 }
 
@@ -180,10 +188,13 @@ bool Scheduler::step(Running& r) {
 }
 
 void Scheduler::sweep() {
-    // A coroutine frame may not be destroyed while it runs; ended entries wait for the
-    // outermost resume to return.
+    // A coroutine frame may not be destroyed while it runs, nor the lists closed up while a
+    // tick walks them: ended entries wait for the outermost resume or tick to return.
     if (depth > 0) return;
+    std::erase_if(calls, [](const auto& c) { return c->dead; });
     std::erase_if(sequences, [](const auto& r) { return r->dead && !r->resuming; });
+    ended = 0;
+    for (const auto& r : sequences) ended += r->dead;
 }
 
 }  // namespace iw

@@ -69,12 +69,14 @@ private:
     // Resumes once; returns false when the sequence has ended.
     bool step(Running& r);
     bool due(Running& r) const;
+    void sweepIfMostlyEnded();
     void sweep();
 
     World& world;
     std::vector<std::unique_ptr<Call>> calls;
     std::vector<std::unique_ptr<Running>> sequences;
     std::unordered_map<const Component*, Owned> owned;
+    size_t ended = 0;  // dead entries not yet swept
     SequenceId nextId = 1;
     int depth = 0;  // resumes and ticks in progress
 };

@@ -232,13 +232,35 @@ InputScriptResult parseInputScript(std::string_view text, std::string file) {
     return result;
 }
 
-InputScriptResult loadInputScript(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    // A folder opens as a stream on Linux and reads as nothing.
+namespace {
+
+// A device or a pipe would be read for ever (/dev/zero) or block (a FIFO); a folder opens as
+// a stream on Linux and reads as nothing.
+std::string unfitScript(const std::filesystem::path& path) {
     std::error_code ec;
-    if (!in || std::filesystem::is_directory(path, ec)) {
+    auto status = std::filesystem::status(path, ec);
+    if (ec || !std::filesystem::exists(status)) return "cannot read the input script";
+    if (!std::filesystem::is_regular_file(status)) return "the input script is not a regular file";
+    auto size = std::filesystem::file_size(path, ec);
+    if (ec) return "cannot read the input script";
+    if (size > maxInputScriptBytes)
+        return str("the input script is larger than ", maxInputScriptBytes / (1024 * 1024),
+                   " MiB");
+    return "";
+}
+
+}  // namespace
+
+InputScriptResult loadInputScript(const std::filesystem::path& path) {
+    std::string unfit = unfitScript(path);
+    std::ifstream in;
+    if (unfit.empty()) {
+        in.open(path, std::ios::binary);
+        if (!in) unfit = "cannot read the input script";
+    }
+    if (!unfit.empty()) {
         InputScriptResult result;
-        result.errors.push_back(path.string() + ": cannot read the input script");
+        result.errors.push_back(path.string() + ": " + unfit);
         return result;
     }
     std::ostringstream text;

@@ -76,6 +76,8 @@ struct InputScriptResult {
 };
 
 InputScriptResult parseInputScript(std::string_view text, std::string file);
+// Only a regular file of at most maxInputScriptBytes is read.
+constexpr uintmax_t maxInputScriptBytes = 16 * 1024 * 1024;
 InputScriptResult loadInputScript(const std::filesystem::path& path);
 
 // Where UI elements sit on the screen, for clicks by path; the UI service provides it.

@@ -356,6 +356,7 @@ private:
     std::vector<TouchPair> touching;  // sorted by key
     std::vector<TouchPair> spare;     // the next step's list, kept to save allocations
     std::vector<Touch> current;
+    std::vector<Event> eventScratch;
     std::vector<BodyEntry*> written;  // dynamic bodies placed after a step
     int awakeBodies = 0;              // kinematic or active dynamic bodies after the last step
     int awakeColliders = 0;           // colliders in the world that never sleep

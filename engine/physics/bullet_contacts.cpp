@@ -66,7 +66,9 @@ void Backend::trackPairs() {
     });
 
     using Kind = Event::Kind;
-    std::vector<Event> events;
+    // The list is kept between steps; a step run from inside a hook takes a fresh one.
+    std::vector<Event> events = std::move(eventScratch);
+    events.clear();
     std::vector<TouchPair>& next = spare;
     next.clear();
     next.reserve(current.size());
@@ -117,6 +119,7 @@ void Backend::trackPairs() {
     }
     touching.swap(next);
     for (Event& ev : events) deliver(ev, true);
+    eventScratch = std::move(events);
 }
 
 std::vector<Backend::Event> Backend::takePairsOf(ColliderEntry& e) {

@@ -98,6 +98,20 @@ void Backend::syncCollider(ColliderEntry& e) {
     e.poseSeen = version;
 }
 
+namespace {
+
+// The pose of a collider on its body, taken again from the two world poses, differs from the
+// last one by rounding as the body moves; only a real move of the collider counts.
+bool samePlace(const btTransform& a, const btTransform& b) {
+    constexpr float kSlack = 1e-5f;  // metres, and parts of a unit axis
+    if ((a.getOrigin() - b.getOrigin()).length2() > kSlack * kSlack) return false;
+    for (int i = 0; i < 3; ++i)
+        if ((a.getBasis()[i] - b.getBasis()[i]).length2() > kSlack * kSlack) return false;
+    return true;
+}
+
+}  // namespace
+
 // A collider under a body takes its new place on the body; false while the body waits to be
 // rebuilt, so that the collider is looked at again after.
 bool Backend::followOwner(ColliderEntry& e) {
@@ -105,7 +119,7 @@ bool Backend::followOwner(ColliderEntry& e) {
     if (e.object == owner.object) return true;
     if (owner.dirty) return false;
     btTransform rel = relativePose(e, owner);
-    if (rel == e.local) return true;
+    if (samePlace(rel, e.local)) return true;
     if (e.part) {
         markDirty(owner);
         return false;
@@ -250,6 +264,9 @@ void Backend::afterStep() {
         b->seenPos = t.position();
         b->seenRot = t.rotation();
         b->poseSeen = t.poseVersion();
+        // Parts on the body's own object moved with it, by this write only.
+        for (ColliderEntry* p : b->parts)
+            if (p->object == b->object && p->poseSeen) p->poseSeen = b->poseSeen;
         placeFollowers(*b);
     }
 }

@@ -22,9 +22,11 @@
 // 0.1 rad/s) for 2 s sleeps until something touches, pushes or moves it.
 //
 // Queries see the bodies as of the last step (and colliders added since); call
-// syncTransforms() first to make them see transforms moved since.
+// syncTransforms() first to make them see transforms moved since. A sync costs what moved:
+// a transform is looked at only when its pose version changed.
 #pragma once
 
+#include "engine/core/layers.h"
 #include "engine/core/math.h"
 #include "engine/core/service.h"
 
@@ -44,7 +46,6 @@ class Backend;
 }
 
 using LayerMask = uint32_t;
-constexpr int kLayerCount = 32;
 constexpr int kIgnoreRaycastLayer = 2;
 constexpr LayerMask kAllLayers = ~LayerMask(0);
 constexpr LayerMask kDefaultRaycastLayers = ~(LayerMask(1) << kIgnoreRaycastLayer);

@@ -1,5 +1,7 @@
 #include "engine/scene/asset_path.h"
 
+#include "engine/core/log.h"
+
 #include <algorithm>
 #include <fstream>
 #include <sstream>
@@ -67,6 +69,11 @@ bool readTextFile(const fs::path& file, std::string& text, std::string& error) {
     std::error_code ec;
     if (!fs::is_regular_file(file, ec)) {
         error = fs::exists(file, ec) ? "it is not a regular file" : "the file does not exist";
+        return false;
+    }
+    if (fs::file_size(file, ec) > maxTextFileBytes || ec) {
+        error = ec ? "the file cannot be read"
+                   : str("the file is larger than ", maxTextFileBytes / (1024 * 1024), " MiB");
         return false;
     }
     std::ifstream in(file, std::ios::binary);

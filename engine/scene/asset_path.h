@@ -19,7 +19,9 @@ AssetPath resolveAssetPath(const std::filesystem::path& root, std::string_view p
 // The checks and the normal form without the file system: no `file`, no symlink check.
 AssetPath normalAssetPath(std::string_view path);
 
-// Reads a whole file; returns false with a reason when it cannot.
+// Reads a whole regular file of at most maxTextFileBytes; returns false with a reason when it
+// cannot (a device, a pipe or a folder is refused before it is opened).
+constexpr uintmax_t maxTextFileBytes = 64 * 1024 * 1024;
 bool readTextFile(const std::filesystem::path& file, std::string& text, std::string& error);
 
 }  // namespace iw

@@ -15,6 +15,8 @@ namespace iw::json {
 using Json = nlohmann::ordered_json;
 
 // Parses a whole text; on failure `error` gives "line L, column C: what".
+// Documents nested deeper than maxDepth arrays and objects are refused.
+constexpr int maxDepth = 256;
 bool parse(std::string_view text, Json& out, std::string& error);
 std::string dump(const Json& value);
 

@@ -2,6 +2,7 @@
 // layers. Scene files name tags and layers from it; code asks it for layer numbers and masks.
 #pragma once
 
+#include "engine/core/layers.h"
 #include "engine/core/service.h"
 
 #include <array>
@@ -23,7 +24,7 @@ struct SceneEntry {
 
 class Project : public Service {
 public:
-    static constexpr int kLayerCount = 32;
+    static constexpr int kLayerCount = iw::kLayerCount;
     static constexpr const char* kFileName = "project.json";
 
     // The table used when none is loaded: the tag "Untagged" and the layers every project has

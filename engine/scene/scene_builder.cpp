@@ -18,6 +18,8 @@ using json::Json;
 namespace {
 
 constexpr int kMaxDepth = 100;
+// Prefab instances multiply: a few small files could otherwise fill the memory.
+constexpr size_t kMaxObjects = 20'000;
 
 // What paths inside one file start from: the scene's roots, or a prefab instance's root.
 struct Scope {
@@ -119,6 +121,7 @@ struct SceneBuilder::Impl : json::ReadSink {
     std::vector<Item> work;
     std::vector<PendingRef> pending;
     std::unordered_map<const SceneObject*, std::unordered_map<std::string, size_t>> nameCounts;
+    size_t createdObjects = 0;
     size_t total = 0, built = 0;
 
     // While a field is read: where its references start from and how messages name it.
@@ -260,6 +263,9 @@ struct SceneBuilder::Impl : json::ReadSink {
         if (item.depth > kMaxDepth)
             fail(at(item,
                     "objects are nested deeper than " + std::to_string(kMaxDepth) + " levels"));
+        if (++createdObjects > kMaxObjects)
+            fail(at(item, "the load would create more than " + std::to_string(kMaxObjects) +
+                              " objects (prefab instances multiply)"));
         SceneObject& obj = scene->createObject(name, item.parent);
         std::string segment = pathSegment(name, nameCounts[item.parent][name]++);
         for (Frame& f : item.frames) {

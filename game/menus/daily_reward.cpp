@@ -117,6 +117,10 @@ void DailyReward::GetReward() {
     writeDate(batch, clock->now())
         .setInt(kRunKey, menus::saturatingAdd(std::max(0, storedRun(*settings)), 1));
     Preferences& prefs = Preferences::Instance();
-    prefs.SetCoinsWith(menus::saturatingAdd(prefs.Coins(), reward), batch);
+    if (!prefs.SetCoinsWith(menus::saturatingAdd(prefs.Coins(), reward), batch)) {
+        // Nothing was kept: the dialog stays, so the reward can be collected again.
+        pending = true;
+        return;
+    }
     menus::setActive(DailyRewardDilog, false);
 }

@@ -97,25 +97,35 @@ void LevelManager::onStart() {
 
     GameManager& session = GameManager::Instance();
     Current = session.CurrentLevel;
+    session.GameStatus.reset();
     const Level_Data* level = currentLevel();
     if (!level) {
-        log().error(iw::str("level ", Current, " is not among the ", Levels.size(), " levels"));
+        // Nothing to play: the panel says why, so the game is not left blank. The game is not
+        // paused, as there is no level that the panel's button would start.
+        std::string problem =
+            iw::str("level ", Current, " is not among the ", Levels.size(), " levels");
+        log().error(problem);
+        if (Game_Elements.InstructionText) Game_Elements.InstructionText->text = "Error: " + problem;
+        setActive(Game_Elements.Instruction_Panel, true);
         return;
     }
+    std::string problem;
     int form = level->PlayerTemplate >= 0 ? level->PlayerTemplate : session.vehicleSelected;
     if (form >= 0 && form < int(players.size())) {
         PlayerMain = players[form];
         setActive(PlayerMain, true);
     } else {
-        log().error(iw::str("no player template ", form, " among the ", players.size()));
+        problem = iw::str("no player template ", form, " among the ", players.size());
+        log().error(problem);
     }
     if (session.CurrentLevel == 1) setActive(Game_Elements.WelcomePanel, true);
-    session.GameStatus.reset();
     isTimerEnabled = level->isTimeBased;
     setActive(Game_Elements.Timer, isTimerEnabled);
     SpawnPlayer();
     ActivateLevel();
     ShowInstruction();
+    if (!problem.empty() && Game_Elements.InstructionText)
+        Game_Elements.InstructionText->text += "\nError: " + problem;
     if (isTimerEnabled) invokeRepeating("GameTimer", 0, 1);
     if (ads) ads->showBanner();
 }

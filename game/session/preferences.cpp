@@ -32,9 +32,14 @@ int Preferences::atLeast(const char* key, int stored, int lowest) {
 
 void Preferences::Save() { SaveWith(iw::SettingsBatch()); }
 
-void Preferences::SetCoinsWith(int v, const iw::SettingsBatch& extra) {
+bool Preferences::SetCoinsWith(int v, const iw::SettingsBatch& extra) {
+    int before = _coins;
     _coins = v;
     SaveWith(extra);
+    // A batch the disk refused changed nothing, so the record follows the store: no coins
+    // are spent on a vehicle that was not kept.
+    if (iw::StoredSettings* s = settings()) _coins = s->getInt("coins", before);
+    return _coins == v;
 }
 
 void Preferences::SaveWith(const iw::SettingsBatch& extra) {

@@ -21,8 +21,9 @@ public:
     void SetRateUs(int v) { _rateUs = v; Save(); }
     void SetisRate(int v) { _isRate = v; Save(); }
     // Sets the coins and writes the record together with `extra` in one transaction of the
-    // stored settings, so a purchase or a reward lands whole or not at all.
-    void SetCoinsWith(int v, const iw::SettingsBatch& extra);
+    // stored settings, so a purchase or a reward lands whole or not at all. False (and the
+    // coins unchanged) when the store refused it.
+    bool SetCoinsWith(int v, const iw::SettingsBatch& extra);
 
     void Load();
     void Save();

@@ -61,7 +61,11 @@ INSTANTIATE_TEST_SUITE_P(
         Bad{{"--assets"}, "--assets needs a value"},
         Bad{{"--level", "0"}, "--level needs a whole number from 1, got 0"},
         Bad{{"--vehicle", "-1"}, "--vehicle needs a whole number from 0, got -1"},
-        Bad{{"--input"}, "--input needs a value"}));
+        Bad{{"--input"}, "--input needs a value"},
+        Bad{{"--data-dir", ""}, "--data-dir needs a folder, not an empty text"},
+        Bad{{"--log-file", ""}, "--log-file needs a file name, not an empty text"},
+        Bad{{"--assets", ""}, "--assets needs a folder, not an empty text"},
+        Bad{{"--input", ""}, "--input needs a file name, not an empty text"}));
 
 TEST(Options, LevelVehicleAndInputScript) {
     Options o = parseOptions({"--level", "3", "--vehicle", "2", "--input", "run.txt"}).options;

@@ -79,7 +79,8 @@ TEST(GeneratedSounds, TheCountdownBeepIsAnAHighA) {
 }
 
 TEST(GeneratedSounds, TheCountdownTickBeepsOnceThenFallsSilentForTheRestOfTheSecond) {
-    auto s = generateClip("countdown_tick")->floatSamples();
+    auto clip = generateClip("countdown_tick");
+    auto s = clip->floatSamples();
     const size_t beepEnd = size_t(kSynthRate * 0.16);  // the beep and its last fading samples
     float loudInBeep = 0, loudAfter = 0;
     for (size_t i = 0; i < s.size(); ++i)

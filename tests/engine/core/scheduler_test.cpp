@@ -209,5 +209,57 @@ TEST_F(Scheduling, SequencesDoNotStartOnInactiveObjects) {
     EXPECT_TRUE(t.marks.empty());
 }
 
+// Schedules more work from its own disable or destroy hook.
+struct LastWords : Component {
+    static constexpr const char* typeName = "LastWords";
+    static void describe(TypeBuilder& t) { t.method("Tick", &LastWords::Tick); }
+    bool inDisable = false;
+    int ticks = 0;
+    void Tick() { ++ticks; }
+    Sequence keepTicking() {
+        for (;;) {
+            ++ticks;
+            co_await NextFrame{};
+        }
+    }
+    void schedule() {
+        invokeRepeating("Tick", 0, 0.01f);
+        startSequence(keepTicking());
+    }
+    void onDisable() override {
+        if (inDisable) schedule();
+    }
+    void onDestroy() override {
+        if (!inDisable) schedule();
+    }
+};
+
+TEST_F(Scheduling, ADyingComponentCannotScheduleCallsOrSequences) {
+    struct Case {
+        const char* name;
+        bool inDisable;
+        bool wholeObject;
+    };
+    for (const Case& c : {Case{"destroy hook, component destroyed", false, false},
+                          Case{"destroy hook, object destroyed", false, true},
+                          Case{"disable hook, component destroyed", true, false},
+                          Case{"disable hook, object destroyed", true, true}}) {
+        world.log().clear();
+        auto& words = make<LastWords>("speaker");
+        words.inDisable = c.inDisable;
+        step();
+        if (c.wholeObject) {
+            destroy(words.object());
+        } else {
+            destroy(words);
+        }
+        step(5);  // would run the calls and the sequence of a freed component
+        EXPECT_EQ(world.scheduler().runningSequences(), 0u) << c.name;
+        EXPECT_TRUE(world.log().contains("scheduled call of Tick dropped: LastWords on speaker "
+                                         "is being destroyed"))
+            << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace iw

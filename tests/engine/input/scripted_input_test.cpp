@@ -108,12 +108,32 @@ TEST(InputScript, AMissingFileIsAnError) {
 }
 
 // A folder opens as a stream on Linux but holds no text: it must not pass as an empty script.
+// A device reads as nothing (/dev/null) or for ever (/dev/zero); a file past the size limit
+// is refused before it is read.
+TEST(InputScript, OnlyARegularFileOfASaneSizeIsRead) {
+    auto large = test::uniqueTempPath("iw_large_script", ".script");
+    std::ofstream(large) << "0 axis Horizontal -1\n";
+    std::filesystem::resize_file(large, maxInputScriptBytes + 1);  // sparse: costs no disk
+    struct Case {
+        std::filesystem::path path;
+        const char* error;
+    };
+    for (const Case& c : {Case{"/dev/null", "the input script is not a regular file"},
+                          Case{"/dev/zero", "the input script is not a regular file"},
+                          Case{large, "the input script is larger than 16 MiB"}}) {
+        InputScriptResult r = loadInputScript(c.path);
+        EXPECT_FALSE(r.script) << c.path;
+        EXPECT_EQ(r.errors, std::vector<std::string>{c.path.string() + ": " + c.error});
+    }
+    std::filesystem::remove(large);
+}
+
 TEST(InputScript, AFolderIsAnError) {
     std::filesystem::path folder = ::testing::TempDir();
     InputScriptResult r = loadInputScript(folder);
     EXPECT_FALSE(r.script);
     EXPECT_EQ(r.errors,
-              std::vector<std::string>{folder.string() + ": cannot read the input script"});
+              std::vector<std::string>{folder.string() + ": the input script is not a regular file"});
 }
 
 class ScriptPlayback : public test::TestWorld {

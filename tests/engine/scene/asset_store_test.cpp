@@ -91,6 +91,20 @@ protected:
     std::filesystem::path base;
 };
 
+TEST_F(AssetPaths, OnlyRegularFilesOfASaneSizeAreRead) {
+    auto large = base / "large.json";
+    std::ofstream(large) << "{}";
+    std::filesystem::resize_file(large, maxTextFileBytes + 1);  // sparse: costs no disk
+    for (const auto& [file, says] : {std::pair<std::filesystem::path, const char*>{
+                                         "/dev/zero", "it is not a regular file"},
+                                     {"/dev/null", "it is not a regular file"},
+                                     {large, "the file is larger than 64 MiB"}}) {
+        std::string text, error;
+        EXPECT_FALSE(readTextFile(file, text, error)) << file;
+        EXPECT_EQ(error, says);
+    }
+}
+
 TEST_F(AssetPaths, StayInsideTheAssetsFolder) {
     std::filesystem::create_directory_symlink(base, base / "assets" / "out");
     std::filesystem::create_symlink(base / "secret.json", base / "assets" / "data" / "link.json");

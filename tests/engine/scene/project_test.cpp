@@ -50,6 +50,14 @@ struct BadProject {
     const char* error;
 };
 
+// The parser recurses per level: a hostile nesting must be refused, not overflow the stack.
+TEST(ProjectFile, NestingBeyondTheLimitIsRefusedWithItsLine) {
+    std::string deep = "{\n\"scenes\": " + std::string(45'000, '[') + std::string(45'000, ']') + "}";
+    std::string error;
+    EXPECT_EQ(Project::parse(deep, "p.json", error), nullptr);
+    EXPECT_EQ(error, "p.json: line 2, column 266: nested deeper than 256 levels");
+}
+
 class ProjectErrors : public ::testing::TestWithParam<BadProject> {};
 
 TEST_P(ProjectErrors, AreRefusedWithThePlace) {

@@ -229,6 +229,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{
             "missing_prefab.json",
             {"errors/missing_prefab.json", "prefab prefabs/nowhere.json: the file does not exist"}},
+        BadFile{"fan_out.json",
+                {"prefabs/fan/f", "more than 20000 objects (prefab instances multiply)"}},
         BadFile{"two_roots.json",
                 {"prefabs/two_roots.json: a prefab holds exactly one root object, not 2"}},
         BadFile{"asset_parent.json",
@@ -282,6 +284,21 @@ TEST_F(SceneFile, ObjectsNestedTooDeepAreRefused) {
     LoadResult r = loadSceneText(world, text, "deep.json");
     EXPECT_EQ(r.scene, nullptr);
     EXPECT_NE(r.error.find("nested deeper than 100 levels"), std::string::npos) << r.error;
+}
+
+TEST_F(SceneFile, JsonNestedBeyondTheLimitIsRefusedWithFileAndLine) {
+    std::string text = "{\"objects\": [\n{\"name\": \"A\", \"x\": " + std::string(45'000, '[') +
+                       std::string(45'000, ']') + "}]}";
+    LoadResult r = loadSceneText(world, text, "deep.json");
+    EXPECT_EQ(r.scene, nullptr);
+    EXPECT_EQ(r.error, "deep.json: line 2, column 273: nested deeper than 256 levels");
+}
+
+TEST_F(SceneFile, BracketsInsideNamesAreNotNesting) {
+    std::string name = std::string(300, '[') + "\\\"" + std::string(300, '{');
+    auto scene = loadText("{\"objects\": [{\"name\": \"" + name + "\"}]}");
+    ASSERT_TRUE(scene);
+    EXPECT_EQ(scene->roots().size(), 1u);
 }
 
 TEST_F(SceneFile, ReferencesToAnotherSceneCannotBeSaved) {

@@ -136,6 +136,9 @@ TEST_F(Shop, ARefusedPurchaseChargesNothing) {
     shop.RightFun();
     refuseWritesOf("Vehicle2");
     shop.BuyButton();
+    EXPECT_EQ(Preferences::Instance().Coins(), 150);
+    EXPECT_FALSE(shop.owned(2));
+    EXPECT_EQ(shop.price->text, "100");
     StoredSettings reopened(world.log(), folder);
     EXPECT_EQ(reopened.getInt("Vehicle2", 0), 0);
     EXPECT_EQ(reopened.getInt("coins", -1), 150);

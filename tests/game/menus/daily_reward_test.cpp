@@ -189,6 +189,9 @@ TEST_F(Reward, ARefusedCollectionChangesNothingOnDisk) {
     auto& reward = build();
     refuseWritesOf("continuesDaysPlaying");
     reward.GetReward();
+    EXPECT_EQ(Preferences::Instance().Coins(), 0);
+    EXPECT_TRUE(dialogShown()) << "the reward can be collected again";
+    EXPECT_TRUE(reward.rewardPending());
     StoredSettings reopened(world.log(), folder);
     EXPECT_EQ(reopened.getInt("coins", 0), 0);
     EXPECT_EQ(reopened.getInt("olddateday", 0), 9);

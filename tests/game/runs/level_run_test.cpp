@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace iw {
 namespace {
 
@@ -104,6 +106,30 @@ TEST_F(LevelRun, TargetPracticeIsLostOnTheRock) {
     World world;
     play(world, 2, "level2_hit_rock.txt", 18);
     expectLost(world);
+}
+
+// On the first level the welcome panel lies over the mission panel: it is read and closed
+// first, and the mission panel, still pausing the game, comes after it.
+TEST_F(LevelRun, TheFirstLevelsWelcomeComesBeforeTheMission) {
+    World world;
+    start(world, 1, "dismiss_instruction.txt");
+    world.frame(1.0f / 60);
+    const auto& canvas = world.scene().findPath("Canvas")->children();
+    auto at = [&](const char* name) {
+        return std::find_if(canvas.begin(), canvas.end(),
+                            [&](SceneObject* o) { return o->name == name; }) -
+               canvas.begin();
+    };
+    EXPECT_GT(at("WelcomePanel"), at("InstructionPanel")) << "the welcome panel is drawn on top";
+    EXPECT_TRUE(shown(world, "Canvas/WelcomePanel"));
+    EXPECT_TRUE(shown(world, "Canvas/InstructionPanel"));
+    runTo(world, 0.4f);
+    EXPECT_FALSE(shown(world, "Canvas/WelcomePanel"));
+    EXPECT_TRUE(shown(world, "Canvas/InstructionPanel"));
+    EXPECT_EQ(world.time().scale, 0);
+    runTo(world, 0.6f);
+    EXPECT_FALSE(shown(world, "Canvas/InstructionPanel"));
+    EXPECT_EQ(world.time().scale, 1);
 }
 
 // The player's death loses the level in either form, through the health bar's watcher.

@@ -28,10 +28,12 @@ constexpr const char* kToThePurchase = R"(
 2.5 click Canvas/Buy
 )";
 
-// On from the purchase: pick the warship, level 1, dismiss its orders, pause, back to the menu.
+// On from the purchase: pick the warship, level 1, close its welcome and dismiss its orders,
+// pause, back to the menu.
 constexpr const char* kOnToTheLevel = R"(
 3.0 click Canvas/Play
 4.5 click Canvas/Levels/Level1
+6.8 click Canvas/WelcomePanel/Close
 7.0 click Canvas/InstructionPanel/OkButton
 7.5 click Canvas/PauseButton
 8.0 click Canvas/PausePanel/Menu

@@ -36,6 +36,33 @@ TEST_F(LevelFlow, TheFirstLevelShowsTheWelcomePanelAndClearsALostStatus) {
     EXPECT_FALSE(GameManager::Instance().GameStatus.has_value());
 }
 
+struct OutOfRange {
+    int level, vehicle;
+    const char* text;
+};
+
+class LevelFlowOutOfRange : public test::Gameplay,
+                            public ::testing::WithParamInterface<OutOfRange> {};
+
+// A level or vehicle out of range still starts a clean, paused scene whose panel says what
+// is wrong, rather than a blank game with a stale outcome.
+TEST_P(LevelFlowOutOfRange, ShowsThePanelWithTheError) {
+    GameManager::Instance().GameStatus = "Loose";
+    LevelManager& level = build({{}, {}}, GetParam().level, GetParam().vehicle);
+    step();
+    EXPECT_FALSE(GameManager::Instance().GameStatus.has_value());
+    EXPECT_TRUE(active(level.Game_Elements.Instruction_Panel));
+    EXPECT_EQ(level.Game_Elements.InstructionText->text, GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LevelFlowOutOfRange,
+    ::testing::Values(OutOfRange{3, 0, "Error: level 3 is not among the 2 levels"},
+                      OutOfRange{0, 0, "Error: level 0 is not among the 2 levels"},
+                      OutOfRange{2, 5, "Instruction 2\nError: no player template 5 among the 5"},
+                      OutOfRange{2, -1,
+                                 "Instruction 2\nError: no player template -1 among the 5"}));
+
 TEST_F(LevelFlow, ALevelCanRequireItsOwnPlayerTemplate) {
     LevelManager& level = build({{}, {1, false, 0, 4}}, 2, 1);
     step();
