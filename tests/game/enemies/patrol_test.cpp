@@ -64,6 +64,15 @@ protected:
         p.walkspeed = p.runspeed = 0;
         return p;
     }
+    // A started soldier at the origin, far from the player, in a level three steps from done.
+    Patrol& makeLoneSoldier() {
+        makeIsland();
+        makePlayer({90, 2, 90});
+        level->Objectives = 3;
+        Patrol& p = makeSoldier({0, 0, 0});
+        step(2);
+        return p;
+    }
     GunScript& gunOf(Patrol& p) { return *p.object().getComponent<GunScript>(); }
     float playerHit() const { return playerHealth->startingHealth - playerHealth->CurrentHealth(); }
 
@@ -190,12 +199,8 @@ TEST_F(PatrolTest, OneWeaponContactKillsOnceAndCountsOneStep) {
     for (const Case& c : {Case{"Enemy", false}, Case{"Player", true}, Case{nullptr, true}}) {
         SCOPED_TRACE(c.parentTag ? c.parentTag : "no parent");
         freshScene();
-        makeIsland();
-        makePlayer({90, 2, 90});
-        level->Objectives = 3;
-        Patrol& p = makeSoldier({0, 0, 0});
+        Patrol& p = makeLoneSoldier();
         SceneObject& soldier = p.object();
-        step(2);
         SceneObject& blade = make("Blade");
         blade.tag = "Weapon";
         if (c.parentTag) {
@@ -225,12 +230,8 @@ TEST_F(PatrolTest, OneWeaponContactKillsOnceAndCountsOneStep) {
 }
 
 TEST_F(PatrolTest, AKillThroughHitPointsCountsOnceAndLeavesTheBodyLying) {
-    makeIsland();
-    makePlayer({90, 2, 90});
-    level->Objectives = 3;
-    Patrol& p = makeSoldier({0, 0, 0});
+    Patrol& p = makeLoneSoldier();
     SceneObject& soldier = p.object();
-    step(2);
     Health& hp = *soldier.getComponent<Health>();
     hp.TakeDamage(50);
     EXPECT_EQ(level->Objectives, 2);
