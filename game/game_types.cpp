@@ -17,13 +17,18 @@
 #include "game/menus/main_menu.h"
 #include "game/menus/rating_dialog.h"
 #include "game/menus/settings_panel.h"
+#include "game/naval/ai_battle_ship.h"
 #include "game/naval/aim_arc.h"
 #include "game/naval/battle_ship.h"
+#include "game/naval/blast.h"
 #include "game/naval/bullet_time.h"
 #include "game/naval/cannon.h"
 #include "game/naval/effect_sound.h"
 #include "game/naval/enemy_ai.h"
 #include "game/naval/float_object_script.h"
+#include "game/naval/homing_missile.h"
+#include "game/naval/launcher.h"
+#include "game/naval/missile.h"
 #include "game/naval/object_damage_control.h"
 #include "game/naval/sea_surface.h"
 #include "game/naval/target_raft.h"
@@ -36,6 +41,7 @@
 #include "game/player/pressed_look.h"
 #include "game/player/show_morph.h"
 #include "game/player/tps_controller.h"
+#include "game/player/weapons.h"
 #include "game/session/all_ref.h"
 #include "game/session/event_manager.h"
 #include "game/session/health.h"
@@ -68,11 +74,19 @@ void registerGameTypes(iw::TypeRegistry& types) {
     types.add<Character>();
     types.add<CharacterManager>();
     types.add<TPSController>();
+    types.add<Weapons>();
+    types.add<Weapon>();
     types.add<InputManager>();
     types.add<BattleShip>();
     types.add<FLoatObjectScript>();
     types.add<Cannon>();
     types.add<BulletTime>();
+    types.add<AIBattleShip>();
+    types.add<Missile>();
+    types.add<HomingMissile>();
+    types.add<Launcher>();
+    types.add<missileL>();
+    types.add<blast>();
     types.add<DestroyableObject>();
     types.add<TargetRaft>();
     types.add<SeaSurface>();

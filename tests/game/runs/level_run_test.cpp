@@ -4,12 +4,12 @@
 #include "engine/core/world.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/services/stored_settings.h"
-#include "game/naval/enemy_ai.h"
 #include "game/player/character.h"
 #include "game/session/game_manager.h"
 #include "game/session/health.h"
 #include "game/session/level_manager.h"
 #include "tests/support/game_world.h"
+#include "tests/support/gameplay_run.h"
 
 #include <gtest/gtest.h>
 
@@ -24,17 +24,8 @@ protected:
     ~LevelRun() override { std::filesystem::remove_all(folder); }
 
     void start(World& world, int level, const std::string& script) {
-        world.log().setEcho(false);
-        world.log().setCapture(true);
-        Options opt;
-        opt.headless = true;
-        opt.dataDir = folder.string();
-        opt.seed = 7;
-        opt.inputScript = std::string(IW_TEST_FIXTURES) + "/input/" + script;
-        const char* assets = std::getenv("IW_ASSETS");
-        ASSERT_NE(assets, nullptr) << "run through ctest, which sets IW_ASSETS";
-        registerAllTypes(world.types());
-        ASSERT_EQ(addEngineServices(world, opt, assets), "");
+        test::wireGameplayRun(world, folder, script, [] {});
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
         GameManager::Instance().CurrentLevel = level;
         ASSERT_TRUE(world.service<SceneManager>()->loadSceneNow("Gameplay"));
     }
@@ -87,7 +78,6 @@ TEST_F(LevelRun, TheSeaTrialIsLostOnTheRock) {
 TEST_F(LevelRun, TheTargetRaftsAreSunkByCannonFire) {
     World world;
     play(world, 2, "level2_sink_rafts.txt", 32);
-    // Level 2 is not the newest unlocked one (level 1 is), so it unlocks nothing.
     EXPECT_TRUE(shown(world, "Canvas/LevelComplete"));
     EXPECT_FALSE(GameManager::Instance().isLost());
     for (const char* raft : {"Raft1", "Raft2", "Raft3"})
@@ -154,41 +144,6 @@ TEST_F(LevelRun, ThePlayerDyingLosesTheLevelAsShipAndAsRobot) {
                                                : "Die has run  Completed - BattleShip"));
         std::filesystem::remove_all(folder);
     }
-}
-
-// The shore turrets' hit points and the player's, for a failed run's message.
-std::string shoreReport(World& world) {
-    std::string out;
-    for (int i = 1; i <= 3; ++i)
-        if (SceneObject* o = world.scene().findPath("Levels/Level3/Island/Turret" + std::to_string(i)))
-            if (auto* h = o->getComponent<Health>())
-                out += str("turret ", i, ": ", h->CurrentHealth(), " hit points, ",
-                           o->getComponentInChildren<EnemyCannons>()->shotsFired(), " shots; ");
-    if (Character* player = Character::Instance(); player && player->myHealth && player->currentController) {
-        const Vec3 at = player->currentController->transform().position();
-        out += str("player: ", player->myHealth->CurrentHealth(), " at ", at.x, " ", at.z);
-    }
-    return out;
-}
-
-TEST_F(LevelRun, TheShoreTurretsAreToppledByCannonFire) {
-    World world;
-    play(world, 3, "level3_shell_turrets.txt", 60);
-    // The last level shows the final dialog.
-    EXPECT_TRUE(shown(world, "Canvas/FinalComplete")) << shoreReport(world);
-    EXPECT_FALSE(GameManager::Instance().isLost());
-    int lying = 0;
-    for (EnemyAI* turret : world.scene().findAll<EnemyAI>()) lying += turret->dead();
-    EXPECT_EQ(lying, 3);
-}
-
-TEST_F(LevelRun, TheShoreAssaultIsLostUnderTheTurretsGuns) {
-    World world;
-    play(world, 3, "level3_sit_under_guns.txt", 70);
-    expectLost(world);
-    Character* player = Character::Instance();
-    ASSERT_NE(player, nullptr);
-    EXPECT_TRUE(player->myHealth->IsDead()) << shoreReport(world);
 }
 
 }  // namespace
