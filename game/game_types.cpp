@@ -32,7 +32,10 @@
 #include "game/naval/object_damage_control.h"
 #include "game/naval/sea_surface.h"
 #include "game/naval/target_raft.h"
+#include "game/objectives/collectable.h"
 #include "game/objectives/course_triggers.h"
+#include "game/objectives/objective_kinds.h"
+#include "game/objectives/quest.h"
 #include "game/player/camera_manager.h"
 #include "game/player/camera_shake.h"
 #include "game/player/character.h"
@@ -48,6 +51,7 @@
 #include "game/session/level_manager.h"
 #include "game/session/shared_players.h"
 #include "game/tutorials/tap_to_play.h"
+#include "game/tutorials/tutorial.h"
 
 void registerGameTypes(iw::TypeRegistry& types) {
     types.add<AllRef>();
@@ -69,6 +73,27 @@ void registerGameTypes(iw::TypeRegistry& types) {
     types.add<levelcomplete>();
     types.add<EndPoint>();
     types.add<CountrySidePack>();
+    types.add<QuestSystem::Quest>();
+    types.add<QuestManager>();
+    types.add<QuestSystem::LocationObjectives>();
+    types.add<TimedObjective>();
+    types.add<KillEnemyObjective>();
+    types.add<RescueAlly>();
+    types.add<QuestSystem::CollectionObjectives>();
+    types.add<Location>();
+    types.add<Collectable>();
+    types.add<Apple>();
+    types.add<Stone>();
+    types.add<CheckPoint>();
+    types.add<Killable>();
+    types.add<AmmoPickUp>();
+    types.add<Player>();
+    types.add<TutorialManager>();
+    types.add<MovementTutorial>();
+    types.add<KeyTutorial>();
+    types.add<PickUpTutorial>();
+    types.add<DestroyEnemyShip>();
+    types.add<GameTutorial>();
     types.add<CameraManager>();
     types.add<CameraShake>();
     types.add<Character>();
