@@ -15,7 +15,7 @@ namespace iw {
 namespace {
 
 // The quest levels' numbers in the gameplay scene's list.
-constexpr int kSalvage = 6, kPatrol = 7;
+constexpr int kSalvage = 7, kPatrol = 8;
 
 class QuestRun : public ::testing::Test {
 protected:
