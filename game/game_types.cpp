@@ -41,6 +41,7 @@
 #include "game/player/camera_shake.h"
 #include "game/player/character.h"
 #include "game/player/form_figure.h"
+#include "game/player/hit_shake.h"
 #include "game/player/input_manager.h"
 #include "game/player/pressed_look.h"
 #include "game/player/show_morph.h"
@@ -98,6 +99,7 @@ void registerGameTypes(iw::TypeRegistry& types) {
     types.add<GameTutorial>();
     types.add<CameraManager>();
     types.add<CameraShake>();
+    types.add<HitShake>();
     types.add<Character>();
     types.add<CharacterManager>();
     types.add<TPSController>();
