@@ -36,6 +36,7 @@
 #include "game/objectives/course_triggers.h"
 #include "game/objectives/objective_kinds.h"
 #include "game/objectives/quest.h"
+#include "game/objectives/quest_target.h"
 #include "game/player/camera_manager.h"
 #include "game/player/camera_shake.h"
 #include "game/player/character.h"
@@ -82,6 +83,7 @@ void registerGameTypes(iw::TypeRegistry& types) {
     types.add<RescueAlly>();
     types.add<QuestSystem::CollectionObjectives>();
     types.add<Location>();
+    types.add<QuestTarget>();
     types.add<Collectable>();
     types.add<Apple>();
     types.add<Stone>();
