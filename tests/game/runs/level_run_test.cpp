@@ -146,7 +146,7 @@ TEST_F(LevelRun, ThePlayerDyingLosesTheLevelAsShipAndAsRobot) {
     }
 }
 
-constexpr int kMinefield = 9;  // the submarine's minefield run
+constexpr int kMinefield = 10;  // the submarine's minefield run
 
 TEST_F(LevelRun, TheMinefieldIsCrossedUnderWater) {
     {
