@@ -15,16 +15,24 @@
 #include "game/menus/main_menu.h"
 #include "game/menus/rating_dialog.h"
 #include "game/menus/settings_panel.h"
+#include "game/naval/ai_battle_ship.h"
 #include "game/naval/aim_arc.h"
 #include "game/naval/battle_ship.h"
+#include "game/naval/blast.h"
 #include "game/naval/bullet_time.h"
 #include "game/naval/cannon.h"
 #include "game/naval/effect_sound.h"
 #include "game/naval/float_object_script.h"
+#include "game/naval/homing_missile.h"
+#include "game/naval/launcher.h"
+#include "game/naval/missile.h"
 #include "game/naval/object_damage_control.h"
 #include "game/naval/sea_surface.h"
 #include "game/naval/target_raft.h"
+#include "game/objectives/collectable.h"
 #include "game/objectives/course_triggers.h"
+#include "game/objectives/objective_kinds.h"
+#include "game/objectives/quest.h"
 #include "game/player/camera_manager.h"
 #include "game/player/camera_shake.h"
 #include "game/player/character.h"
@@ -33,12 +41,14 @@
 #include "game/player/pressed_look.h"
 #include "game/player/show_morph.h"
 #include "game/player/tps_controller.h"
+#include "game/player/weapons.h"
 #include "game/session/all_ref.h"
 #include "game/session/event_manager.h"
 #include "game/session/health.h"
 #include "game/session/level_manager.h"
 #include "game/session/shared_players.h"
 #include "game/tutorials/tap_to_play.h"
+#include "game/tutorials/tutorial.h"
 
 void registerGameTypes(iw::TypeRegistry& types) {
     types.add<AllRef>();
@@ -60,16 +70,45 @@ void registerGameTypes(iw::TypeRegistry& types) {
     types.add<levelcomplete>();
     types.add<EndPoint>();
     types.add<CountrySidePack>();
+    types.add<QuestSystem::Quest>();
+    types.add<QuestManager>();
+    types.add<QuestSystem::LocationObjectives>();
+    types.add<TimedObjective>();
+    types.add<KillEnemyObjective>();
+    types.add<RescueAlly>();
+    types.add<QuestSystem::CollectionObjectives>();
+    types.add<Location>();
+    types.add<Collectable>();
+    types.add<Apple>();
+    types.add<Stone>();
+    types.add<CheckPoint>();
+    types.add<Killable>();
+    types.add<AmmoPickUp>();
+    types.add<Player>();
+    types.add<TutorialManager>();
+    types.add<MovementTutorial>();
+    types.add<KeyTutorial>();
+    types.add<PickUpTutorial>();
+    types.add<DestroyEnemyShip>();
+    types.add<GameTutorial>();
     types.add<CameraManager>();
     types.add<CameraShake>();
     types.add<Character>();
     types.add<CharacterManager>();
     types.add<TPSController>();
+    types.add<Weapons>();
+    types.add<Weapon>();
     types.add<InputManager>();
     types.add<BattleShip>();
     types.add<FLoatObjectScript>();
     types.add<Cannon>();
     types.add<BulletTime>();
+    types.add<AIBattleShip>();
+    types.add<Missile>();
+    types.add<HomingMissile>();
+    types.add<Launcher>();
+    types.add<missileL>();
+    types.add<blast>();
     types.add<DestroyableObject>();
     types.add<TargetRaft>();
     types.add<SeaSurface>();

@@ -162,7 +162,7 @@ void Backend::rehomeMovedColliders() {
 }
 
 // Nothing to do for a body: its fields as applied, no pending move, its transform unmoved.
-bool Backend::unchanged(const BodyEntry& b) {
+inline bool Backend::unchanged(const BodyEntry& b) {
     const RigidBody& rb = *b.component;
     return b.body && !b.dirty && !b.movePosSet && !b.moveRotSet && rb.mass == b.mass &&
            rb.isKinematic == b.kinematic && rb.useGravity == b.gravity &&
@@ -170,7 +170,7 @@ bool Backend::unchanged(const BodyEntry& b) {
            rb.constraints == b.constraints && b.object->transform().poseVersion() == b.poseSeen;
 }
 
-bool Backend::unchanged(const ColliderEntry& e) {
+inline bool Backend::unchanged(const ColliderEntry& e) {
     const Collider& c = *e.component;
     return !e.needsHome && c.isTrigger == e.builtTrigger && e.object->layer == e.layer &&
            e.object->transform().poseVersion() == e.poseSeen && c.hasShape(e.built);

@@ -5,6 +5,7 @@
 #include "engine/physics/character_joint.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigid_body.h"
+#include "engine/physics/trigger_call.h"
 
 namespace iw {
 
@@ -16,6 +17,7 @@ void registerPhysicsTypes(TypeRegistry& registry) {
     registry.add<MeshCollider>();
     registry.add<CharacterJoint>();
     registry.add<Body2D>();
+    registry.add<TriggerCall>();
 }
 
 }  // namespace iw

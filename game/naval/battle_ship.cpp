@@ -12,6 +12,7 @@
 #include "engine/render/renderer.h"
 #include "engine/services/minimap.h"
 #include "engine/ui/slider.h"
+#include "game/naval/ai_battle_ship.h"
 #include "game/naval/cannon.h"
 #include "game/naval/float_object_script.h"
 #include "game/naval/layers.h"
@@ -19,6 +20,7 @@
 #include "game/player/character.h"
 #include "game/player/input_manager.h"
 #include "game/session/all_ref.h"
+#include "game/session/event_manager.h"
 #include "game/session/level_manager.h"
 #include "game/session/shared_players.h"
 
@@ -70,6 +72,10 @@ void BattleShip::onCreate() {
     shipAudio = object().getComponent<iw::AudioSource>();
 }
 
+void BattleShip::onStart() {
+    if (AIShipController) aiBattleShip = object().getComponent<AIBattleShip>();
+}
+
 iw::RigidBody* BattleShip::body() const {
     return floatObject && floatObject->objectRigidBody ? floatObject->objectRigidBody.get()
                                                        : object().getComponent<iw::RigidBody>();
@@ -77,7 +83,10 @@ iw::RigidBody* BattleShip::body() const {
 
 void BattleShip::onUpdate() {
     if (shipAudio) shipAudio->pitch = input.vertical + 1;
-    if (AIShipController) return;  // the ship's AI fills the record and fires
+    if (AIShipController) {
+        if (aiBattleShip) aiBattleShip->Tick();  // the AI fills the record and fires
+        return;
+    }
     readPlayerInput();
     aim();
     timer += time().delta;
@@ -183,6 +192,7 @@ void BattleShip::Die() {
     Character* player = Character::Instance();
     const bool shipScene = player && player->currenctControllerType == "Ship";
     if (!shipScene && Type != ShipType::Enemy) return;
+    if (dying) return;  // a second call must not count the kill again
     log().error("Die has run - BattleShip");
     dying = true;
     if (AIShipController) {
@@ -195,8 +205,10 @@ void BattleShip::Die() {
                 level->Objectives -= 1;
                 level->OnLevelCheck();
             }
+            EventManager::TriggerEvent("EnemyKilled");
         } else {
             log().info("Player Ship Killed");
+            EventManager::TriggerEvent("AllyKilled");
         }
     }
     if (iw::RigidBody* rb = body()) rb->drag = 80;

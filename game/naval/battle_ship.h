@@ -13,6 +13,7 @@ class AudioSource;
 class RigidBody;
 }  // namespace iw
 
+class AIBattleShip;
 class FLoatObjectScript;
 class Cannon;
 
@@ -35,6 +36,7 @@ public:
     static constexpr float kAimRange = 600;  // units the aim ray reaches
 
     iw::Ref<FLoatObjectScript> floatObject;
+    iw::Ref<AIBattleShip> aiBattleShip;
     std::vector<iw::Ref<Cannon>> cannons;
     iw::Ref<iw::AudioSource> shipAudio;
     float sailSpeed = 0;       // speed change per physics step at full throttle
@@ -52,6 +54,7 @@ public:
     ShipType Type = ShipType::Ally;
 
     void onCreate() override;
+    void onStart() override;
     void onUpdate() override;
     void onPhysicsStep() override;
 

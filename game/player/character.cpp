@@ -11,6 +11,7 @@
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/slider.h"
 #include "game/naval/battle_ship.h"
+#include "game/naval/ai_battle_ship.h"
 #include "game/naval/layers.h"
 #include "game/player/camera_manager.h"
 #include "game/player/form_figure.h"
@@ -104,7 +105,11 @@ void Character::onUpdate() {
     transformTimer += time().delta;
     canTransform = transformTimer >= 3;
     if (healthSlider && myHealth) healthSlider->setValue(myHealth->CurrentHealth());
+    if (enemies.empty())
+        for (AIBattleShip* ai : scene().findAll<AIBattleShip>()) enemies.emplace_back(ai);
     if (CameraManager* rig = CameraManager::singelton.get()) direction = rig->forward();
+    EnemyHealthTrack();
+    AutoAiming();
     ChangeControllerInput();
 }
 

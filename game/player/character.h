@@ -18,6 +18,7 @@ class CanvasGroup;
 class Slider;
 }  // namespace iw
 
+class AIBattleShip;
 class CameraManager;
 class Health;
 class BattleShip;
@@ -52,6 +53,7 @@ public:
     bool canTransform = false;
     iw::Ref<Health> myHealth;
     iw::Ref<BattleShip> playerBattleship;
+    std::vector<iw::Ref<AIBattleShip>> enemies;  // every AI battleship of the scene
     bool aiming = false;
     bool canAttack = false;
     iw::Vec3 direction{0, 0, 1};
@@ -73,6 +75,10 @@ public:
     void OnRevive();
     void OnAllyKilled();
     void FindWater();
+    // The enemy health bar holds the summed hit points of the living enemy ships.
+    void EnemyHealthTrack();
+    // Locks the guns and the crosshair onto the nearest living AI ship inside the aim window.
+    void AutoAiming();
 
     // True while a switch's show plays and no form is in control.
     bool switching() const { return showing; }

@@ -20,6 +20,8 @@ public:
     void SetCoins(int v) { _coins = v; Save(); }
     void SetRateUs(int v) { _rateUs = v; Save(); }
     void SetisRate(int v) { _isRate = v; Save(); }
+    // The unlocked level and the coins in one transaction, so a payment never lands half.
+    void SetLevelAndCoins(int level, int coins) { _level = level; _coins = coins; Save(); }
     // Sets the coins and writes the record together with `extra` in one transaction of the
     // stored settings, so a purchase or a reward lands whole or not at all. False (and the
     // coins unchanged) when the store refused it.

@@ -9,6 +9,7 @@
 #include "game/session/health.h"
 #include "game/session/level_manager.h"
 #include "tests/support/game_world.h"
+#include "tests/support/gameplay_run.h"
 
 #include <gtest/gtest.h>
 
@@ -23,17 +24,8 @@ protected:
     ~LevelRun() override { std::filesystem::remove_all(folder); }
 
     void start(World& world, int level, const std::string& script) {
-        world.log().setEcho(false);
-        world.log().setCapture(true);
-        Options opt;
-        opt.headless = true;
-        opt.dataDir = folder.string();
-        opt.seed = 7;
-        opt.inputScript = std::string(IW_TEST_FIXTURES) + "/input/" + script;
-        const char* assets = std::getenv("IW_ASSETS");
-        ASSERT_NE(assets, nullptr) << "run through ctest, which sets IW_ASSETS";
-        registerAllTypes(world.types());
-        ASSERT_EQ(addEngineServices(world, opt, assets), "");
+        test::wireGameplayRun(world, folder, script, [] {});
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
         GameManager::Instance().CurrentLevel = level;
         ASSERT_TRUE(world.service<SceneManager>()->loadSceneNow("Gameplay"));
     }
@@ -86,8 +78,7 @@ TEST_F(LevelRun, TheSeaTrialIsLostOnTheRock) {
 TEST_F(LevelRun, TheTargetRaftsAreSunkByCannonFire) {
     World world;
     play(world, 2, "level2_sink_rafts.txt", 32);
-    // The last level shows the final dialog and unlocks nothing further.
-    EXPECT_TRUE(shown(world, "Canvas/FinalComplete"));
+    EXPECT_TRUE(shown(world, "Canvas/LevelComplete"));
     EXPECT_FALSE(GameManager::Instance().isLost());
     for (const char* raft : {"Raft1", "Raft2", "Raft3"})
         EXPECT_EQ(world.log().count(std::string("Target destroyed - ") + raft), 1) << raft;

@@ -1,0 +1,36 @@
+#include "game/naval/blast_damage.h"
+
+#include "engine/core/world.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_world.h"
+#include "engine/ui/slider.h"
+#include "game/naval/layers.h"
+#include "game/session/all_ref.h"
+#include "game/session/health.h"
+
+namespace blast_damage {
+
+int areaDamage(iw::World& world, iw::Vec3 centre, float radius, float damage,
+               void (*onHit)(IDamageable&)) {
+    auto* physics = world.service<iw::PhysicsWorld>();
+    if (!physics) return 0;
+    int hits = 0;
+    for (iw::Collider* c : physics->overlapSphere(centre, radius, layers::kBodyMask)) {
+        auto* victim = c->object().getComponentInParent<IDamageable>(true);
+        if (!victim) continue;
+        victim->TakeDamage(damage);
+        ++hits;
+        if (onHit) onHit(*victim);
+    }
+    return hits;
+}
+
+void showEnemyBar(IDamageable& victim) {
+    AllRef* refs = AllRef::instance();
+    if (!refs || !refs->EnemyHealthSlider) return;
+    refs->EnemyHealthSlider->object().setActive(true);
+    refs->EnemyHealthSlider->setMaxValue(victim.StartingHealth());
+    refs->EnemyHealthSlider->setValue(victim.CurrentHealth());
+}
+
+}  // namespace blast_damage

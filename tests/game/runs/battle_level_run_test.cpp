@@ -1,0 +1,129 @@
+// Whole headless runs of the naval battle levels, each won by one scripted run and lost by
+// others, checked through the dialogs and the stored "level" key.
+#include "app/wiring.h"
+#include "engine/core/world.h"
+#include "engine/scene/scene_manager.h"
+#include "engine/services/stored_settings.h"
+#include "game/session/event_manager.h"
+#include "game/session/game_manager.h"
+#include "game/session/preferences.h"
+#include "tests/support/game_world.h"
+#include "tests/support/gameplay_run.h"
+
+#include <gtest/gtest.h>
+
+namespace iw {
+namespace {
+
+// The battle levels' numbers in the gameplay scene's list.
+constexpr int kDuel = 3, kFleet = 4, kHarbour = 5;
+
+// Counts the kill events the bus carries.
+class KillCounter : public Component {
+public:
+    static constexpr const char* typeName = "KillCounter";
+    static void describe(TypeBuilder& t) { t.method("Count", &KillCounter::Count); }
+    int kills = 0;
+    void onStart() override { EventManager::StartListening("EnemyKilled", *this, "Count"); }
+    void Count() { ++kills; }
+};
+
+class BattleRun : public ::testing::Test {
+protected:
+    BattleRun() : folder(test::freshFolder()) {}
+    ~BattleRun() override { std::filesystem::remove_all(folder); }
+
+    // Plays `level` (unlocked) with the script for `seconds` of unscaled time.
+    void play(World& world, int level, const std::string& script, float seconds) {
+        test::wireGameplayRun(world, folder, script, [&] {
+            world.types().add<KillCounter>();
+            world.service<StoredSettings>()->setInt("level", level);
+        });
+        ASSERT_FALSE(HasFatalFailure());
+        GameManager::Instance().CurrentLevel = level;
+        ASSERT_TRUE(world.service<SceneManager>()->loadSceneNow("Gameplay"));
+        counter = &world.scene().createObject("Kills").addComponent<KillCounter>();
+        while (world.time().unscaledTime < seconds) world.frame(1.0f / 60);
+    }
+    static bool shown(World& world, const char* path) {
+        SceneObject* o = world.scene().findPath(path);
+        return o && o->activeInHierarchy();
+    }
+    static int storedLevel(World& world) { return world.service<StoredSettings>()->getInt("level", 1); }
+    void expectWon(World& world, int level, int kills) {
+        EXPECT_TRUE(shown(world, "Canvas/LevelComplete") || shown(world, "Canvas/FinalComplete"));
+        EXPECT_FALSE(shown(world, "Canvas/LevelFailed"));
+        EXPECT_FALSE(GameManager::Instance().isLost());
+        EXPECT_EQ(world.log().count("Enemy Ship Killed"), kills);
+        EXPECT_EQ(counter->kills, kills);
+        // The last level of the list unlocks nothing further.
+        EXPECT_GE(storedLevel(world), level);
+        EXPECT_LE(storedLevel(world), level + 1);
+    }
+    void expectLost(World& world, int level) {
+        EXPECT_TRUE(shown(world, "Canvas/LevelFailed"));
+        EXPECT_FALSE(shown(world, "Canvas/LevelComplete"));
+        EXPECT_TRUE(GameManager::Instance().isLost());
+        EXPECT_EQ(storedLevel(world), level);
+    }
+
+    std::filesystem::path folder;
+    KillCounter* counter = nullptr;
+};
+
+TEST_F(BattleRun, TheDuelIsWonBySinkingTheEnemyShip) {
+    World world;
+    play(world, kDuel, "duel_win.txt", 40);
+    expectWon(world, kDuel, 1);
+    EXPECT_EQ(storedLevel(world), kDuel + 1);
+}
+
+TEST_F(BattleRun, TheDuelIsLostWhenTheEnemySinksThePlayer) {
+    World world;
+    play(world, kDuel, "duel_sunk.txt", 70);
+    expectLost(world, kDuel);
+    EXPECT_TRUE(world.log().contains("Die has run  Completed - BattleShip"));
+    EXPECT_EQ(world.log().count("Enemy Ship Killed"), 0);
+}
+
+TEST_F(BattleRun, TheFleetIsSunkShipByShipFromOutsideItsLookout) {
+    World world;
+    play(world, kFleet, "fleet_win.txt", 140);
+    expectWon(world, kFleet, 4);
+}
+
+TEST_F(BattleRun, ChargingTheFleetSinksThePlayer) {
+    World world;
+    play(world, kFleet, "fleet_sunk.txt", 90);
+    expectLost(world, kFleet);
+}
+
+TEST_F(BattleRun, TheFleetActionIsLostWhenTheCountdownEnds) {
+    World world;
+    play(world, kFleet, "dismiss_instruction.txt", 305);
+    expectLost(world, kFleet);
+    EXPECT_EQ(world.log().count("Enemy Ship Killed"), 0);
+}
+
+TEST_F(BattleRun, TheHarbourIsHeldBySinkingBothRaiders) {
+    World world;
+    play(world, kHarbour, "harbour_win.txt", 115);
+    expectWon(world, kHarbour, 2);
+}
+
+TEST_F(BattleRun, TheHarbourFallsWhenARaiderReachesIt) {
+    World world;
+    play(world, kHarbour, "dismiss_instruction.txt", 125);
+    expectLost(world, kHarbour);
+    EXPECT_TRUE(world.log().contains("Trigger for Enemy done"));
+}
+
+TEST_F(BattleRun, AMineLosesTheHarbourDefenceAtOnce) {
+    World world;
+    play(world, kHarbour, "harbour_mine.txt", 22);
+    expectLost(world, kHarbour);
+    EXPECT_EQ(world.log().count("If Submaine Blast "), 1);
+}
+
+}  // namespace
+}  // namespace iw
