@@ -1,5 +1,6 @@
 // Ironwake's entry point: reads the options, builds the world with its services and runs the
 // frame loop.
+#include "app/benchmark.h"
 #include "app/options.h"
 #include "app/wiring.h"
 #include "engine/core/world.h"
@@ -58,6 +59,11 @@ int main(int argc, char** argv) {
     if (!scenes.loadSceneNow(opt.scene))
         return fail("the start scene does not load (see the log above)");
 
+    if (opt.benchmark) {
+        const iw::StepCosts costs = iw::runBenchmark(world, opt);
+        std::printf("%s\n", iw::describe(costs, *opt.benchmark).c_str());
+        return 0;
+    }
     if (!opt.headless) {
         window.frames = opt.frames;
         world.log().info("Ironwake started (windowed) in scene \"" + scenes.sceneName() + "\"");

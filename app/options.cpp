@@ -29,6 +29,9 @@ std::string usage() {
            "  --level N             play level N (from 1) when the gameplay scene starts\n"
            "  --vehicle N           play vehicle N (from 0)\n"
            "  --input FILE          play the scripted input of FILE\n"
+           "  --benchmark N         play level N headless for 60 s (or --seconds) in 0.02 s\n"
+           "                        steps with automatic input (or --input) and print the\n"
+           "                        cost of a step: frames, median, p90, p99 and worst\n"
            "  --help                show this text\n";
 }
 
@@ -94,6 +97,18 @@ ParseResult parseOptions(const std::vector<std::string>& args) {
             if (!path(o.assetsDir, "a folder")) return r;
         } else if (a == "--input") {
             if (!path(o.inputScript, "a file name")) return r;
+        } else if (a == "--benchmark") {
+            if (!value(v)) return r;
+            int n = 0;
+            if (!parseNumber(v, n) || n < 1) {
+                r.error = "--benchmark needs a level number from 1, got " + v;
+            } else {
+                o.benchmark = n;
+                o.level = n;
+                o.headless = true;
+                o.scene = std::string("Gameplay");
+                o.frameTime = 0.02f;
+            }
         } else if (a == "--level" || a == "--vehicle") {
             if (!value(v)) return r;
             int n = 0;

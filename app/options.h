@@ -23,6 +23,7 @@ struct Options {
     std::string inputScript;     // scripted input file
     std::optional<int> level;    // 1-based level the gameplay scene plays
     std::optional<int> vehicle;  // 0-based vehicle index
+    std::optional<int> benchmark;  // level a benchmark run plays (headless, timed steps)
     bool help = false;
 };
 

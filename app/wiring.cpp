@@ -1,4 +1,5 @@
 #include "app/wiring.h"
+#include "app/benchmark.h"
 
 #include "engine/anim/animation_system.h"
 #include "engine/anim/animator_controller.h"
@@ -48,12 +49,13 @@ namespace {
 
 std::filesystem::path dataFolder(const Options& opt) {
     if (!opt.dataDir.empty()) return opt.dataDir;
+    if (opt.benchmark) return "";  // a benchmark leaves the player's progress alone
     return StoredSettings::defaultFolder().value_or("");
 }
 
 void addStorage(World& world, const Options& opt) {
     std::filesystem::path data = dataFolder(opt);
-    if (data.empty())
+    if (data.empty() && !opt.benchmark)
         world.log().error("No data folder (set HOME or give --data-dir): settings stay in memory");
     world.addService(std::make_unique<StoredSettings>(world.log(), data, storedKeys()));
     world.addService(std::make_unique<Clock>());
@@ -66,8 +68,11 @@ void addStorage(World& world, const Options& opt) {
 
 std::string addInput(World& world, const Options& opt) {
     auto& input = world.addService(std::make_unique<Input>());
-    if (opt.inputScript.empty()) return "";
-    InputScriptResult r = loadInputScript(opt.inputScript);
+    if (opt.inputScript.empty() && !opt.benchmark) return "";
+    InputScriptResult r =
+        opt.inputScript.empty()
+            ? parseInputScript(automaticBenchmarkInput(opt.seconds >= 0 ? opt.seconds : 60), "automatic input")
+            : loadInputScript(opt.inputScript);
     if (!r.script) {
         std::string all;
         for (const auto& e : r.errors) all += (all.empty() ? "" : "\n") + e;

@@ -65,7 +65,9 @@ INSTANTIATE_TEST_SUITE_P(
         Bad{{"--data-dir", ""}, "--data-dir needs a folder, not an empty text"},
         Bad{{"--log-file", ""}, "--log-file needs a file name, not an empty text"},
         Bad{{"--assets", ""}, "--assets needs a folder, not an empty text"},
-        Bad{{"--input", ""}, "--input needs a file name, not an empty text"}));
+        Bad{{"--input", ""}, "--input needs a file name, not an empty text"},
+        Bad{{"--benchmark", "0"}, "--benchmark needs a level number from 1, got 0"},
+        Bad{{"--benchmark", "big"}, "--benchmark needs a level number from 1, got big"}));
 
 TEST(Options, LevelVehicleAndInputScript) {
     Options o = parseOptions({"--level", "3", "--vehicle", "2", "--input", "run.txt"}).options;
@@ -73,6 +75,16 @@ TEST(Options, LevelVehicleAndInputScript) {
     EXPECT_EQ(o.vehicle, 2);
     EXPECT_EQ(o.inputScript, "run.txt");
     EXPECT_FALSE(parseOptions({}).options.level.has_value());
+}
+
+TEST(Options, ABenchmarkPlaysItsLevelHeadlessInFixedSteps) {
+    Options o = parseOptions({"--benchmark", "5", "--seconds", "30"}).options;
+    EXPECT_EQ(o.benchmark, 5);
+    EXPECT_EQ(o.level, 5);
+    EXPECT_TRUE(o.headless);
+    EXPECT_EQ(o.scene, (std::variant<int, std::string>(std::string("Gameplay"))));
+    EXPECT_FLOAT_EQ(o.frameTime, 0.02f);
+    EXPECT_FLOAT_EQ(o.seconds, 30);
 }
 
 class AssetsFolder : public ::testing::Test {
