@@ -2,6 +2,8 @@
 
 #include "engine/core/reflection.h"
 #include "game/art/mesh_kit.h"
+#include "game/enemies/gun_script.h"
+#include "game/enemies/patrol.h"
 #include "game/hud/button_look.h"
 #include "game/hud/pause_control.h"
 #include "game/hud/radar.h"
@@ -22,6 +24,7 @@
 #include "game/naval/bullet_time.h"
 #include "game/naval/cannon.h"
 #include "game/naval/effect_sound.h"
+#include "game/naval/enemy_ai.h"
 #include "game/naval/float_object_script.h"
 #include "game/naval/homing_missile.h"
 #include "game/naval/launcher.h"
@@ -113,6 +116,11 @@ void registerGameTypes(iw::TypeRegistry& types) {
     types.add<TargetRaft>();
     types.add<SeaSurface>();
     types.add<EffectSound>();
+    types.add<EnemyAI>();
+    types.add<EnemyCannons>();
+    types.add<Patrol>();
+    types.add<GunScript>();
+    types.add<AIRobotCharacter>();
     types.add<AimArc>();
     types.add<PressedLook>();
     types.add<ShowMorph>();
