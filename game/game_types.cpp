@@ -36,10 +36,12 @@
 #include "game/objectives/course_triggers.h"
 #include "game/objectives/objective_kinds.h"
 #include "game/objectives/quest.h"
+#include "game/objectives/quest_target.h"
 #include "game/player/camera_manager.h"
 #include "game/player/camera_shake.h"
 #include "game/player/character.h"
 #include "game/player/form_figure.h"
+#include "game/player/hit_shake.h"
 #include "game/player/input_manager.h"
 #include "game/player/pressed_look.h"
 #include "game/player/show_morph.h"
@@ -81,6 +83,7 @@ void registerGameTypes(iw::TypeRegistry& types) {
     types.add<RescueAlly>();
     types.add<QuestSystem::CollectionObjectives>();
     types.add<Location>();
+    types.add<QuestTarget>();
     types.add<Collectable>();
     types.add<Apple>();
     types.add<Stone>();
@@ -96,6 +99,7 @@ void registerGameTypes(iw::TypeRegistry& types) {
     types.add<GameTutorial>();
     types.add<CameraManager>();
     types.add<CameraShake>();
+    types.add<HitShake>();
     types.add<Character>();
     types.add<CharacterManager>();
     types.add<TPSController>();
