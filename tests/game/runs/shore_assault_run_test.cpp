@@ -1,5 +1,5 @@
-// Whole headless runs of the shore assault: the island's turrets toppled by the ship's cannons in
-// one scripted run, the ship sunk under their guns in another.
+// Whole headless runs of the shore assault: the island's turrets and patrols destroyed by the
+// ship's cannons in one scripted run, the ship sunk under their guns in another.
 #include "engine/core/world.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/services/stored_settings.h"
@@ -67,6 +67,8 @@ TEST_F(ShoreRun, TheTurretsAreToppledByCannonFire) {
         // the last ones are seen tipping.
         EXPECT_LT(t->transform().up().y, 0.99f) << t->object().name << " should topple";
     }
+    // The two patrols on the shore fall to the same shelling.
+    EXPECT_EQ(world.log().count("Trying to call Die - Patrol"), 2);
     EXPECT_GE(storedLevel(world), kShore);
 }
 
@@ -80,6 +82,8 @@ TEST_F(ShoreRun, TheShipIsSunkUnderTheTurretsGuns) {
     EXPECT_TRUE(player->myHealth->IsDead()) << report(world);
     EXPECT_EQ(storedLevel(world), kShore);
     for (EnemyAI* t : turrets(world)) EXPECT_FALSE(t->dead()) << t->object().name;
+    // The patrols ran to the shore and opened fire on the ship.
+    EXPECT_EQ(world.log().count("Heyyyyyaaaahhhhhhh Fire In the HOLE"), 2);
 }
 
 }  // namespace
