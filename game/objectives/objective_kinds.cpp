@@ -121,6 +121,7 @@ void RescueAlly::describe(iw::TypeBuilder& t) {
         .field("killAmount", &RescueAlly::killAmount)
         .field("currentKill", &RescueAlly::currentKill)
         .field("Ally", &RescueAlly::Ally)
+        .field("allyHealthBar", &RescueAlly::allyHealthBar)
         .method("OnEnemyKilled", &RescueAlly::OnEnemyKilled)
         .method("OnAllyKilled", &RescueAlly::OnAllyKilled)
         .method("ObjectiveFailed", &RescueAlly::ObjectiveFailed);
@@ -157,6 +158,7 @@ Health* RescueAlly::allyHealth() const {
 }
 
 iw::Slider* RescueAlly::bar() const {
+    if (allyHealthBar) return allyHealthBar.get();
     Character* character = Character::Instance();
     return character ? character->allyHealthSlider.get() : nullptr;
 }

@@ -6,6 +6,7 @@
 #include "engine/ui/text.h"
 #include "game/objectives/quest.h"
 #include "game/session/game_manager.h"
+#include "game/session/health.h"
 #include "tests/support/game_world.h"
 #include "tests/support/gameplay_run.h"
 
@@ -15,7 +16,7 @@ namespace iw {
 namespace {
 
 // The quest levels' numbers in the gameplay scene's list.
-constexpr int kSalvage = 7, kPatrol = 8;
+constexpr int kSalvage = 7, kPatrol = 8, kRescue = 9;
 
 class QuestRun : public ::testing::Test {
 protected:
@@ -107,6 +108,33 @@ TEST_F(QuestRun, ThePatrolIsLostOnTheRock) {
     start(world, kPatrol, "patrol_rock.txt");
     runTo(world, 20, kPatrolText);
     expectLost(world, kPatrol);
+}
+
+constexpr const char* kRescueText = "Levels/LevelRescue/Hud/Objective/Text";
+
+static float allyHull(World& world) {
+    SceneObject* ally = world.scene().findPath("Levels/LevelRescue/Ally");
+    Health* h = ally ? ally->getComponentInChildren<Health>(true) : nullptr;
+    return h ? h->CurrentHealth() : -1;
+}
+
+TEST_F(QuestRun, TheEscortIsWonBySinkingTheAttackerWhileTheAllyFloats) {
+    World world;
+    start(world, kRescue, "rescue_win.txt");
+    runTo(world, 45, kRescueText);
+    expectWon(world, kRescue);
+    EXPECT_GT(allyHull(world), 0);
+    EXPECT_EQ(world.log().count("Enemy Ship Killed"), 1);
+    EXPECT_TRUE(shown(world, "Levels/LevelRescue/Hud/AllyBar"));
+    EXPECT_EQ(texts.back(), "Attacker sunk: the ally is safe");
+}
+
+TEST_F(QuestRun, TheEscortIsLostWhenTheAttackerSinksTheAlly) {
+    World world;
+    start(world, kRescue, "dismiss_instruction.txt");
+    runTo(world, 120, kRescueText);
+    expectLost(world, kRescue);
+    EXPECT_LE(allyHull(world), 0);
 }
 
 }  // namespace
