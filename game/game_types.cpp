@@ -2,6 +2,8 @@
 
 #include "engine/core/reflection.h"
 #include "game/art/mesh_kit.h"
+#include "game/enemies/gun_script.h"
+#include "game/enemies/patrol.h"
 #include "game/hud/button_look.h"
 #include "game/hud/pause_control.h"
 #include "game/hud/radar.h"
@@ -22,6 +24,7 @@
 #include "game/naval/bullet_time.h"
 #include "game/naval/cannon.h"
 #include "game/naval/effect_sound.h"
+#include "game/naval/enemy_ai.h"
 #include "game/naval/float_object_script.h"
 #include "game/naval/homing_missile.h"
 #include "game/naval/launcher.h"
@@ -33,10 +36,12 @@
 #include "game/objectives/course_triggers.h"
 #include "game/objectives/objective_kinds.h"
 #include "game/objectives/quest.h"
+#include "game/objectives/quest_target.h"
 #include "game/player/camera_manager.h"
 #include "game/player/camera_shake.h"
 #include "game/player/character.h"
 #include "game/player/form_figure.h"
+#include "game/player/hit_shake.h"
 #include "game/player/input_manager.h"
 #include "game/player/pressed_look.h"
 #include "game/player/show_morph.h"
@@ -78,6 +83,7 @@ void registerGameTypes(iw::TypeRegistry& types) {
     types.add<RescueAlly>();
     types.add<QuestSystem::CollectionObjectives>();
     types.add<Location>();
+    types.add<QuestTarget>();
     types.add<Collectable>();
     types.add<Apple>();
     types.add<Stone>();
@@ -93,6 +99,7 @@ void registerGameTypes(iw::TypeRegistry& types) {
     types.add<GameTutorial>();
     types.add<CameraManager>();
     types.add<CameraShake>();
+    types.add<HitShake>();
     types.add<Character>();
     types.add<CharacterManager>();
     types.add<TPSController>();
@@ -113,6 +120,11 @@ void registerGameTypes(iw::TypeRegistry& types) {
     types.add<TargetRaft>();
     types.add<SeaSurface>();
     types.add<EffectSound>();
+    types.add<EnemyAI>();
+    types.add<EnemyCannons>();
+    types.add<Patrol>();
+    types.add<GunScript>();
+    types.add<AIRobotCharacter>();
     types.add<AimArc>();
     types.add<PressedLook>();
     types.add<ShowMorph>();

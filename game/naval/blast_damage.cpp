@@ -10,19 +10,17 @@
 
 namespace blast_damage {
 
-int areaDamage(iw::World& world, iw::Vec3 centre, float radius, float damage,
-               void (*onHit)(IDamageable&)) {
+std::vector<IDamageable*> areaDamage(iw::World& world, iw::Vec3 centre, float radius, float damage) {
+    std::vector<IDamageable*> hit;
     auto* physics = world.service<iw::PhysicsWorld>();
-    if (!physics) return 0;
-    int hits = 0;
+    if (!physics) return hit;
     for (iw::Collider* c : physics->overlapSphere(centre, radius, layers::kBodyMask)) {
         auto* victim = c->object().getComponentInParent<IDamageable>(true);
         if (!victim) continue;
         victim->TakeDamage(damage);
-        ++hits;
-        if (onHit) onHit(*victim);
+        hit.push_back(victim);
     }
-    return hits;
+    return hit;
 }
 
 void showEnemyBar(IDamageable& victim) {

@@ -4,6 +4,8 @@
 
 #include "engine/core/math.h"
 
+#include <vector>
+
 namespace iw {
 class World;
 }
@@ -11,9 +13,9 @@ class IDamageable;
 
 namespace blast_damage {
 // Deals `damage` once to each collider on the "Body" layer within `radius` of `centre` that
-// has hit points on it or above it; `onHit` hears each victim. Returns the number of hits.
-int areaDamage(iw::World& world, iw::Vec3 centre, float radius, float damage,
-               void (*onHit)(IDamageable&) = nullptr);
+// has hit points on it or above it (so an actor with two such colliders is hit twice).
+// Returns the victims, one entry per hit.
+std::vector<IDamageable*> areaDamage(iw::World& world, iw::Vec3 centre, float radius, float damage);
 // Shows the enemy health bar filled with the victim's hit points.
 void showEnemyBar(IDamageable& victim);
 }  // namespace blast_damage

@@ -6,6 +6,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/ui/slider.h"
+#include "game/naval/blast_damage.h"
 #include "game/naval/layers.h"
 #include "game/session/all_ref.h"
 #include "game/session/health.h"
@@ -35,20 +36,8 @@ void BulletTime::Explode() {
     if (spent) return;
     spent = true;
     if (SoundManager* sounds = SoundManager::Instance()) sounds->PlayEffect(sounds->blast.get());
-    if (auto* physics = world().service<iw::PhysicsWorld>()) {
-        for (iw::Collider* c :
-             physics->overlapSphere(transform().position(), kBlastRadius, iw::LayerMask(attackMask))) {
-            auto* victim = c->object().getComponentInParent<IDamageable>(true);
-            if (!victim) continue;
-            victim->TakeDamage(kDamage);
-            AllRef* refs = AllRef::instance();
-            if (isEnemyDetected && refs && refs->EnemyHealthSlider) {
-                refs->EnemyHealthSlider->object().setActive(true);
-                refs->EnemyHealthSlider->setMaxValue(victim->StartingHealth());
-                refs->EnemyHealthSlider->setValue(victim->CurrentHealth());
-            }
-        }
-    }
+    for (IDamageable* victim : blast_damage::areaDamage(world(), transform().position(), kBlastRadius, kDamage))
+        if (isEnemyDetected) blast_damage::showEnemyBar(*victim);
     iw::destroy(object());
 }
 

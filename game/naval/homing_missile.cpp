@@ -1,6 +1,7 @@
 #include "game/naval/homing_missile.h"
 
 #include "engine/core/world.h"
+#include "engine/physics/body_2d.h"
 #include "engine/physics/rigid_body.h"
 
 #include <cmath>
@@ -57,8 +58,8 @@ void missileL::onUpdate() {
         transform().setPosition(left <= step ? there : here + gap / left * step);
         return;
     }
-    // Once close it flies on in the plane of the screen, as the flat chasers do.
-    auto* body = object().getComponent<iw::RigidBody>();
-    const iw::Vec2 flat = glm::length(iw::Vec2(direction)) > 0 ? glm::normalize(iw::Vec2(direction)) : iw::Vec2(0);
-    if (body) body->setVelocity({flat.x * speed, flat.y * speed, 0});
+    // Once close it flies on in the plane of its flat body.
+    auto* body = object().getComponent<iw::Body2D>();
+    const iw::Vec2 flat = iw::Vec2(direction);
+    if (body) body->velocity = glm::length(flat) > 0 ? glm::normalize(flat) * speed : iw::Vec2(0);
 }

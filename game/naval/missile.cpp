@@ -32,7 +32,7 @@ void Missile::Explode() {
     if (used) return;
     used = true;
     if (SoundManager* sounds = SoundManager::Instance()) sounds->PlayEffect(sounds->blast.get());
-    const int hits = blast_damage::areaDamage(world(), transform().position(), kBlastRadius, kBlastDamage);
-    for (int i = 0; i < hits; ++i) log().info("Damage is taken");
+    const auto hit = blast_damage::areaDamage(world(), transform().position(), kBlastRadius, kBlastDamage);
+    for (size_t i = 0; i < hit.size(); ++i) log().info("Damage is taken");
     iw::destroy(object());
 }

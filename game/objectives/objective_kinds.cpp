@@ -5,6 +5,8 @@
 #include "engine/render/camera.h"
 #include "engine/scene/project.h"
 #include "engine/ui/slider.h"
+#include "game/naval/ai_battle_ship.h"
+#include "game/naval/battle_ship.h"
 #include "game/objectives/collectable.h"
 #include "game/player/character.h"
 #include "game/session/event_manager.h"
@@ -119,6 +121,7 @@ void RescueAlly::describe(iw::TypeBuilder& t) {
         .field("killAmount", &RescueAlly::killAmount)
         .field("currentKill", &RescueAlly::currentKill)
         .field("Ally", &RescueAlly::Ally)
+        .field("allyHealthBar", &RescueAlly::allyHealthBar)
         .method("OnEnemyKilled", &RescueAlly::OnEnemyKilled)
         .method("OnAllyKilled", &RescueAlly::OnAllyKilled)
         .method("ObjectiveFailed", &RescueAlly::ObjectiveFailed);
@@ -137,7 +140,15 @@ void RescueAlly::onDisable() {
 
 void RescueAlly::onStart() {
     QuestObjective::onStart();
-    if (!Ally) log().error("RescueAlly " + object().path() + " has no ally to protect");
+    if (!Ally) {
+        log().error("RescueAlly " + object().path() + " has no ally to protect");
+    } else {
+        // The attackers placed below the objective go for the ally first.
+        for (AIBattleShip* ai : object().getComponentsInChildren<AIBattleShip>(true)) {
+            BattleShip* ship = ai->battleShip.get();
+            if (ship && ship->Type == BattleShip::ShipType::Enemy) ai->SetDefualtTarget(Ally->transform());
+        }
+    }
     iw::Slider* slider = bar();
     if (Health* health = allyHealth(); health && slider) slider->setMaxValue(health->StartingHealth());
 }
@@ -147,6 +158,7 @@ Health* RescueAlly::allyHealth() const {
 }
 
 iw::Slider* RescueAlly::bar() const {
+    if (allyHealthBar) return allyHealthBar.get();
     Character* character = Character::Instance();
     return character ? character->allyHealthSlider.get() : nullptr;
 }

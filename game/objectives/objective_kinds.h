@@ -82,6 +82,8 @@ public:
     int killAmount = 0;
     int currentKill = 0;
     iw::Ref<iw::SceneObject> Ally;  // the allied ship, carrying a Health
+    // The bar showing the ally's hit points; the player character's ally bar when unset.
+    iw::Ref<iw::Slider> allyHealthBar;
 
     void onEnable() override;
     void onDisable() override;

@@ -46,7 +46,16 @@ void Character::EnemyHealthTrack() {
 
 void Character::AutoAiming() {
     iw::Camera* cam = iw::Camera::main(world());
-    if (!cam || !aiming || !currentController) return;
+    if (!cam || !currentController) return;
+    if (!aiming) {
+        // The ship's cannons aim along the camera, not at a lock; its aim toggle still shows
+        // the bar of the ships it fights.
+        const bool shipAiming = playerBattleship && playerBattleship->input.aiming &&
+                                &playerBattleship->object() == currentController.get();
+        if (shipAiming && enemyHealthSlider && enemyHealthSlider->maxValue() > 0)
+            enemyHealthSlider->object().setActive(true);
+        return;
+    }
     const iw::Vec4 px = cam->pixelRect();
     const int width = int(px.z), height = int(px.w);
     const iw::Vec3 freeAim = cam->transform().forward() * auto_aim::kFreeAimLength;

@@ -1,5 +1,7 @@
 #include "game/session/shared_players.h"
 
+#include "game/player/hit_shake.h"
+
 #include "engine/audio/audio_source.h"
 #include "engine/core/scene.h"
 #include "engine/render/particle_system.h"
@@ -36,6 +38,8 @@ void EffectsManager::PlayEffect(iw::Ref<iw::ParticleSystem>& effect, iw::Vec3 pl
     effect->transform().setPosition(playPoint);
     if (effect->isPlaying()) effect->stop();
     effect->play();
+    if (&effect == &explosionEffect) HitShake::kick(playPoint, 1);
+    if (&effect == &deathEffect) HitShake::kick(playPoint, 1.5f);
 }
 
 iw::ParticleSystem* EffectsManager::CreateEffect(iw::ParticleSystem& effect) {

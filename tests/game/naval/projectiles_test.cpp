@@ -3,6 +3,7 @@
 #include "game/naval/launcher.h"
 #include "game/naval/missile.h"
 
+#include "engine/physics/body_2d.h"
 #include "game/naval/layers.h"
 #include "game/naval/object_damage_control.h"
 #include "game/session/game_manager.h"
@@ -204,8 +205,8 @@ TEST_F(ProjectileTest, TheStraightChaserClosesAtItsSpeedThenFliesOn) {
     SceneObject& goal = make("Goal");
     goal.transform().setPosition({30, 0, 0});
     SceneObject& c = make("Chaser");
-    auto& rb = c.addComponent<RigidBody>();
-    rb.isKinematic = true;
+    auto& body = c.addComponent<Body2D>();
+    body.gravityScale = 0;
     auto& chaser = c.addComponent<missileL>();
     chaser.target = &goal.transform();
     step();
@@ -213,6 +214,8 @@ TEST_F(ProjectileTest, TheStraightChaserClosesAtItsSpeedThenFliesOn) {
     step(60 * 2);
     EXPECT_TRUE(chaser.collided);
     EXPECT_GT(glm::length(chaser.direction), 0);
+    EXPECT_NEAR(body.velocity.x, 15, 1e-3f);  // on along the last approach, at its speed
+    EXPECT_NEAR(body.velocity.y, 0, 1e-3f);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include "engine/render/camera.h"
 #include "engine/scene/project.h"
 #include "engine/ui/slider.h"
+#include "game/naval/ai_battle_ship.h"
+#include "game/naval/battle_ship.h"
 #include "game/session/health.h"
 #include "tests/game/objectives/quest_fixture.h"
 
@@ -250,6 +252,27 @@ TEST_P(RescueLoss, LosingTheAllyLosesTheLevel) {
 INSTANTIATE_TEST_SUITE_P(Ways, RescueLoss,
                          testing::Values(AllyLoss::BeforeKills, AllyLoss::WithLastKill,
                                          AllyLoss::InResultWindow, AllyLoss::HealthOnlyRunsOut));
+
+TEST_F(Rescue, TheEnemyShipsBelowItGoForTheAllyAndTheAlliedOnesDoNot) {
+    SceneObject& holder = make("Attack");
+    holder.setActive(false);
+    auto& objective = holder.addComponent<RescueAlly>();
+    objective.Ally = rescue->Ally;
+    std::vector<AIBattleShip*> ais;
+    for (auto type : {BattleShip::ShipType::Enemy, BattleShip::ShipType::Ally, BattleShip::ShipType::Enemy}) {
+        SceneObject& s = make("Ship", &holder);
+        auto& ship = s.addComponent<BattleShip>();
+        ship.Type = type;
+        auto& ai = s.addComponent<AIBattleShip>();
+        ai.battleShip = Ref<BattleShip>(ship);
+        ais.push_back(&ai);
+    }
+    holder.setActive(true);
+    step();
+    EXPECT_EQ(ais[0]->target.get(), &rescue->Ally->transform());
+    EXPECT_FALSE(ais[1]->target);
+    EXPECT_EQ(ais[2]->target.get(), &rescue->Ally->transform());
+}
 
 TEST_F(Rescue, SwitchedOffItHidesTheBarAndHearsNoMore) {
     rescue->object().setActive(false);

@@ -1,0 +1,141 @@
+// Whole headless runs of the quest levels, each won by one scripted run and lost by another,
+// checked through the dialogs, the objective text on screen and the stored "level" key.
+#include "engine/core/world.h"
+#include "engine/scene/scene_manager.h"
+#include "engine/services/stored_settings.h"
+#include "engine/ui/text.h"
+#include "game/objectives/quest.h"
+#include "game/session/game_manager.h"
+#include "game/session/health.h"
+#include "tests/support/game_world.h"
+#include "tests/support/gameplay_run.h"
+
+#include <gtest/gtest.h>
+
+namespace iw {
+namespace {
+
+// The quest levels' numbers in the gameplay scene's list.
+constexpr int kSalvage = 7, kPatrol = 8, kRescue = 9;
+
+class QuestRun : public ::testing::Test {
+protected:
+    QuestRun() : folder(test::freshFolder()) {}
+    ~QuestRun() override { std::filesystem::remove_all(folder); }
+
+    void start(World& world, int level, const std::string& script) {
+        test::wireGameplayRun(world, folder, script,
+                              [&] { world.service<StoredSettings>()->setInt("level", level); });
+        ASSERT_FALSE(HasFatalFailure());
+        GameManager::Instance().CurrentLevel = level;
+        ASSERT_TRUE(world.service<SceneManager>()->loadSceneNow("Gameplay"));
+    }
+    // Runs to `seconds` of unscaled time, noting each objective text shown on the way.
+    void runTo(World& world, float seconds, const char* textPath) {
+        while (world.time().unscaledTime < seconds) {
+            world.frame(1.0f / 60);
+            SceneObject* o = world.scene().findPath(textPath);
+            Text* t = o ? o->getComponent<Text>() : nullptr;
+            if (t && o->activeInHierarchy() && (texts.empty() || texts.back() != t->text))
+                texts.push_back(t->text);
+        }
+    }
+    static bool shown(World& world, const char* path) {
+        SceneObject* o = world.scene().findPath(path);
+        return o && o->activeInHierarchy();
+    }
+    static int storedLevel(World& world) { return world.service<StoredSettings>()->getInt("level", 1); }
+    static void expectWon(World& world, int level) {
+        EXPECT_TRUE(shown(world, "Canvas/LevelComplete") || shown(world, "Canvas/FinalComplete"));
+        EXPECT_FALSE(shown(world, "Canvas/LevelFailed"));
+        EXPECT_FALSE(GameManager::Instance().isLost());
+        EXPECT_EQ(world.log().count("QuestCompleted"), 1);
+        // The last level of the list unlocks nothing further.
+        EXPECT_GE(storedLevel(world), level);
+        EXPECT_LE(storedLevel(world), level + 1);
+    }
+    static void expectLost(World& world, int level) {
+        EXPECT_TRUE(shown(world, "Canvas/LevelFailed"));
+        EXPECT_FALSE(shown(world, "Canvas/LevelComplete"));
+        EXPECT_TRUE(GameManager::Instance().isLost());
+        EXPECT_EQ(world.log().count("QuestCompleted"), 0);
+        EXPECT_EQ(storedLevel(world), level);
+    }
+    bool sawText(const std::string& t) const {
+        return std::find(texts.begin(), texts.end(), t) != texts.end();
+    }
+
+    std::filesystem::path folder;
+    std::vector<std::string> texts;
+};
+
+constexpr const char* kSalvageText = "Levels/LevelSalvage/Hud/Objective/Text";
+constexpr const char* kPatrolText = "Levels/LevelPatrol/Hud/Objective/Text";
+
+TEST_F(QuestRun, TheSalvageIsWonByGatheringEveryCrate) {
+    World world;
+    start(world, kSalvage, "salvage_win.txt");
+    runTo(world, 40, kSalvageText);
+    expectWon(world, kSalvage);
+    EXPECT_EQ(storedLevel(world), kSalvage + 1);
+    for (int n = 0; n <= 4; ++n)
+        EXPECT_TRUE(sawText("Supply crates salvaged " + std::to_string(n) + "/5")) << n;
+    EXPECT_EQ(texts.back(), "All crates salvaged");
+}
+
+TEST_F(QuestRun, TheSalvageIsLostWhenTheCountdownEnds) {
+    World world;
+    start(world, kSalvage, "dismiss_instruction.txt");
+    runTo(world, 54, kSalvageText);
+    expectLost(world, kSalvage);
+    EXPECT_EQ(texts.back(), "Supply crates salvaged 0/5");
+}
+
+TEST_F(QuestRun, ThePatrolIsWonByReachingLookingAndSinking) {
+    World world;
+    start(world, kPatrol, "patrol_win.txt");
+    runTo(world, 60, kPatrolText);
+    expectWon(world, kPatrol);
+    EXPECT_EQ(world.log().count("Quest target destroyed - Barge"), 1);
+    const std::vector<std::string> orders = {"Sail to the harbour buoy",
+                                             "Keep the lighthouse in view to read its signal",
+                                             "Sink the smugglers' barge", "Barge sunk: the harbour is safe"};
+    for (const auto& order : orders) EXPECT_TRUE(sawText(order)) << order;
+}
+
+TEST_F(QuestRun, ThePatrolIsLostOnTheRock) {
+    World world;
+    start(world, kPatrol, "patrol_rock.txt");
+    runTo(world, 20, kPatrolText);
+    expectLost(world, kPatrol);
+}
+
+constexpr const char* kRescueText = "Levels/LevelRescue/Hud/Objective/Text";
+
+static float allyHull(World& world) {
+    SceneObject* ally = world.scene().findPath("Levels/LevelRescue/Ally");
+    Health* h = ally ? ally->getComponentInChildren<Health>(true) : nullptr;
+    return h ? h->CurrentHealth() : -1;
+}
+
+TEST_F(QuestRun, TheEscortIsWonBySinkingTheAttackerWhileTheAllyFloats) {
+    World world;
+    start(world, kRescue, "rescue_win.txt");
+    runTo(world, 45, kRescueText);
+    expectWon(world, kRescue);
+    EXPECT_GT(allyHull(world), 0);
+    EXPECT_EQ(world.log().count("Enemy Ship Killed"), 1);
+    EXPECT_TRUE(shown(world, "Levels/LevelRescue/Hud/AllyBar"));
+    EXPECT_EQ(texts.back(), "Attacker sunk: the ally is safe");
+}
+
+TEST_F(QuestRun, TheEscortIsLostWhenTheAttackerSinksTheAlly) {
+    World world;
+    start(world, kRescue, "dismiss_instruction.txt");
+    runTo(world, 120, kRescueText);
+    expectLost(world, kRescue);
+    EXPECT_LE(allyHull(world), 0);
+}
+
+}  // namespace
+}  // namespace iw

@@ -1,0 +1,90 @@
+// Whole headless runs of the shore assault: the island's turrets and patrols destroyed by the
+// ship's cannons in one scripted run, the ship sunk under their guns in another.
+#include "engine/core/world.h"
+#include "engine/scene/scene_manager.h"
+#include "engine/services/stored_settings.h"
+#include "game/naval/enemy_ai.h"
+#include "game/player/character.h"
+#include "game/session/game_manager.h"
+#include "tests/support/game_world.h"
+#include "tests/support/gameplay_run.h"
+
+#include <gtest/gtest.h>
+
+namespace iw {
+namespace {
+
+constexpr int kShore = 6;  // the shore assault's number in the gameplay scene's list
+
+class ShoreRun : public ::testing::Test {
+protected:
+    ShoreRun() : folder(test::freshFolder()) {}
+    ~ShoreRun() override { std::filesystem::remove_all(folder); }
+
+    // Plays the shore assault, unlocked, with the script for `seconds` of unscaled time.
+    void play(World& world, const std::string& script, float seconds) {
+        test::wireGameplayRun(world, folder, script,
+                              [&] { world.service<StoredSettings>()->setInt("level", kShore); });
+        ASSERT_FALSE(HasFatalFailure());
+        GameManager::Instance().CurrentLevel = kShore;
+        ASSERT_TRUE(world.service<SceneManager>()->loadSceneNow("Gameplay"));
+        while (world.time().unscaledTime < seconds) world.frame(1.0f / 60);
+    }
+    static bool shown(World& world, const char* path) {
+        SceneObject* o = world.scene().findPath(path);
+        return o && o->activeInHierarchy();
+    }
+    static std::vector<EnemyAI*> turrets(World& world) {
+        SceneObject* level = world.scene().findPath("Levels/LevelShore");
+        return level ? level->getComponentsInChildren<EnemyAI>(true) : std::vector<EnemyAI*>{};
+    }
+    // The turrets' and the player's hit points, for a failed run's message.
+    static std::string report(World& world) {
+        std::string out;
+        for (EnemyAI* t : turrets(world))
+            out += str(t->object().name, ": ", t->health ? t->health->CurrentHealth() : -1.0f, " hit points, ",
+                       t->object().getComponentInChildren<EnemyCannons>()->shotsFired(), " shots; ");
+        if (Character* player = Character::Instance(); player && player->myHealth)
+            out += str("player: ", player->myHealth->CurrentHealth());
+        return out;
+    }
+    int storedLevel(World& world) const { return world.service<StoredSettings>()->getInt("level", 1); }
+
+    std::filesystem::path folder;
+};
+
+TEST_F(ShoreRun, TheTurretsAreToppledByCannonFire) {
+    World world;
+    play(world, "shore_shell_turrets.txt", 60);
+    const bool won = shown(world, "Canvas/LevelComplete") || shown(world, "Canvas/FinalComplete");
+    EXPECT_TRUE(won) << report(world);
+    EXPECT_FALSE(GameManager::Instance().isLost());
+    const auto all = turrets(world);
+    ASSERT_EQ(all.size(), 3u);
+    for (EnemyAI* t : all) {
+        EXPECT_TRUE(t->dead()) << t->object().name;
+        // The game stops 2 s after the last kill, and a turret takes about 6 s to fall, so
+        // the last ones are seen tipping.
+        EXPECT_LT(t->transform().up().y, 0.99f) << t->object().name << " should topple";
+    }
+    // The two patrols on the shore fall to the same shelling.
+    EXPECT_EQ(world.log().count("Trying to call Die - Patrol"), 2);
+    EXPECT_GE(storedLevel(world), kShore);
+}
+
+TEST_F(ShoreRun, TheShipIsSunkUnderTheTurretsGuns) {
+    World world;
+    play(world, "shore_sit_under_guns.txt", 70);
+    EXPECT_TRUE(shown(world, "Canvas/LevelFailed")) << report(world);
+    EXPECT_TRUE(GameManager::Instance().isLost());
+    Character* player = Character::Instance();
+    ASSERT_NE(player, nullptr);
+    EXPECT_TRUE(player->myHealth->IsDead()) << report(world);
+    EXPECT_EQ(storedLevel(world), kShore);
+    for (EnemyAI* t : turrets(world)) EXPECT_FALSE(t->dead()) << t->object().name;
+    // The patrols ran to the shore and opened fire on the ship.
+    EXPECT_EQ(world.log().count("Heyyyyyaaaahhhhhhh Fire In the HOLE"), 2);
+}
+
+}  // namespace
+}  // namespace iw
