@@ -88,8 +88,8 @@ TEST_F(RadarTest, DisablingATrackedObjectRemovesBothIconsAndKeepsTheListsInStep)
     auto& b = track("B", {0, 0, 80});
     auto& c = track("C", {0, 0, 15});
     step();
-    SceneObject* bInRange = b.onRadar.get();
-    SceneObject* bBorder = b.onBorder.get();
+    Ref<SceneObject> bInRange = b.onRadar;
+    Ref<SceneObject> bBorder = b.onBorder;
     b.object().setActive(false);
     step();
     ASSERT_EQ(radar->trackObjects.size(), 2u);
@@ -98,8 +98,8 @@ TEST_F(RadarTest, DisablingATrackedObjectRemovesBothIconsAndKeepsTheListsInStep)
     EXPECT_EQ(radar->radarObjects[0].get(), a.onRadar.get());
     EXPECT_EQ(radar->radarObjects[1].get(), c.onRadar.get());
     EXPECT_EQ(radar->borderObjects[1].get(), c.onBorder.get());
-    EXPECT_FALSE(Ref<SceneObject>(bInRange)) << "in-range icon not destroyed";
-    EXPECT_FALSE(Ref<SceneObject>(bBorder)) << "border icon not destroyed";
+    EXPECT_FALSE(bInRange) << "in-range icon not destroyed";
+    EXPECT_FALSE(bBorder) << "border icon not destroyed";
 }
 
 TEST_F(RadarTest, RemovingAnObjectThatNeverRegisteredChangesNothing) {

@@ -104,14 +104,18 @@ TEST_F(Levels, TheBarFollowsTheLoadAndShowsFullFromNinetyPercent) {
     auto& select = build();
     select.PlayLevel(1);
     select.StartGame();
+    // The screen goes with its scene once the load is done, so the test keeps its own handles.
+    auto load = select.async;
+    Ref<Slider> bar = select.FillBar;
+    ASSERT_TRUE(load);
     float last = 0;
     bool rose = false;
-    for (int i = 0; i < 600 && select.loading(); ++i) {
+    for (int i = 0; i < 600 && !load->isDone(); ++i) {
         // The screen reads the progress during the frame; the load moves on at its end.
-        float real = select.async->progress();
+        float real = load->progress();
         step();
-        if (select.async->isDone()) break;
-        float shown = select.FillBar->value();
+        if (load->isDone()) break;
+        float shown = bar->value();
         EXPECT_FLOAT_EQ(shown, real >= 0.9f ? 1.0f : real);
         EXPECT_GE(shown, last);
         rose |= shown > 0 && shown < 1;
