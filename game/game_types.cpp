@@ -31,6 +31,7 @@
 #include "game/naval/missile.h"
 #include "game/naval/object_damage_control.h"
 #include "game/naval/sea_surface.h"
+#include "game/naval/submarine.h"
 #include "game/naval/target_raft.h"
 #include "game/objectives/collectable.h"
 #include "game/objectives/course_triggers.h"
@@ -118,6 +119,8 @@ void registerGameTypes(iw::TypeRegistry& types) {
     types.add<blast>();
     types.add<DestroyableObject>();
     types.add<TargetRaft>();
+    types.add<Submarine>();
+    types.add<SubmarineUI>();
     types.add<SeaSurface>();
     types.add<EffectSound>();
     types.add<EnemyAI>();

@@ -146,5 +146,41 @@ TEST_F(LevelRun, ThePlayerDyingLosesTheLevelAsShipAndAsRobot) {
     }
 }
 
+constexpr int kMinefield = 10;  // the submarine's minefield run
+
+TEST_F(LevelRun, TheMinefieldIsCrossedUnderWater) {
+    {
+        World before;
+        StoredSettings(before.log(), folder).setInt("level", kMinefield);  // it has been unlocked
+    }
+    World world;
+    play(world, kMinefield, "minefield_run.txt", 30);
+    // The last level shows the final dialog and unlocks nothing further.
+    const bool last = int(LevelManager::instance->Levels.size()) == kMinefield;
+    EXPECT_TRUE(shown(world, last ? "Canvas/FinalComplete" : "Canvas/LevelComplete"));
+    EXPECT_FALSE(shown(world, "Canvas/LevelFailed"));
+    // The level asks for the submarine whatever vehicle was chosen.
+    EXPECT_TRUE(shown(world, "Players/PlayerSub/Submarine"));
+    EXPECT_FALSE(shown(world, "Players/PlayerShip1"));
+    EXPECT_EQ(storedLevel(world), last ? kMinefield : kMinefield + 1);
+}
+
+TEST_F(LevelRun, TheMinefieldIsLostOnAMine) {
+    World world;
+    play(world, kMinefield, "minefield_mine.txt", 12);
+    EXPECT_GE(world.log().count("If Submaine Blast "), 1);  // the hull runs on into the next
+    expectLost(world);
+}
+
+// The submarine's death loses the level through the health bar, as for every other form.
+TEST_F(LevelRun, TheSubmarinesDeathLosesTheMinefield) {
+    World world;
+    play(world, kMinefield, "minefield_run.txt", 2);
+    world.scene().findPath("Players/PlayerSub")->getComponent<Health>()->TakeDamage(100);
+    runTo(world, 5);
+    EXPECT_EQ(world.log().count("Die has run - Submarine"), 1);
+    expectLost(world);
+}
+
 }  // namespace
 }  // namespace iw
