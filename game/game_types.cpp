@@ -53,6 +53,7 @@
 #include "game/session/health.h"
 #include "game/session/level_manager.h"
 #include "game/session/shared_players.h"
+#include "game/tutorials/camera_script.h"
 #include "game/tutorials/tap_to_play.h"
 #include "game/tutorials/tutorial.h"
 
@@ -121,6 +122,8 @@ void registerGameTypes(iw::TypeRegistry& types) {
     types.add<TargetRaft>();
     types.add<Submarine>();
     types.add<SubmarineUI>();
+    types.add<camerascript>();
+    types.add<ClosePanel>();
     types.add<SeaSurface>();
     types.add<EffectSound>();
     types.add<EnemyAI>();
