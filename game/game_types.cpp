@@ -55,6 +55,7 @@
 #include "game/session/shared_players.h"
 #include "game/tutorials/camera_script.h"
 #include "game/tutorials/tap_to_play.h"
+#include "game/tutorials/tutorial_submarine.h"
 #include "game/tutorials/tutorial.h"
 
 void registerGameTypes(iw::TypeRegistry& types) {
@@ -124,6 +125,7 @@ void registerGameTypes(iw::TypeRegistry& types) {
     types.add<SubmarineUI>();
     types.add<camerascript>();
     types.add<ClosePanel>();
+    types.add<tutorial_submarine>();
     types.add<SeaSurface>();
     types.add<EffectSound>();
     types.add<EnemyAI>();
