@@ -3,12 +3,10 @@
 #include "engine/core/world.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
+#include "game/tutorials/scene_switches.h"
 
-namespace {
-void setActive(const iw::Ref<iw::SceneObject>& o, bool on) {
-    if (o) o->setActive(on);
-}
-}  // namespace
+using switches::setActive;
+using switches::showControls;
 
 void camerascript::describe(iw::TypeBuilder& t) {
     t.field("camera1", &camerascript::camera1)
@@ -32,11 +30,7 @@ void camerascript::onStart() {
     if (minimap2d) minimap2d->setEnabled(false);
     setActive(text, true);
     for (auto* o : {&camera1, &maincamera, &pause, &timer, &Pilot_Ship, &race}) setActive(*o, false);
-    if (ondesk) {
-        ondesk->alpha = 0;
-        ondesk->interactable = false;
-        ondesk->blocksTouches = false;
-    }
+    showControls(ondesk.get(), false);
     startSequence(cameranext());
 }
 

@@ -3,18 +3,10 @@
 #include "engine/core/world.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
+#include "game/tutorials/scene_switches.h"
 
-namespace {
-void setActive(const iw::Ref<iw::SceneObject>& o, bool on) {
-    if (o) o->setActive(on);
-}
-void showControls(iw::CanvasGroup* group, bool on) {
-    if (!group) return;
-    group->alpha = on ? 1.0f : 0.0f;
-    group->interactable = on;
-    group->blocksTouches = on;
-}
-}  // namespace
+using switches::setActive;
+using switches::showControls;
 
 void tutorial_submarine::describe(iw::TypeBuilder& t) {
     t.field("index", &tutorial_submarine::index)
