@@ -54,6 +54,7 @@
 #include "game/session/level_manager.h"
 #include "game/session/shared_players.h"
 #include "game/tutorials/camera_script.h"
+#include "game/tutorials/movie.h"
 #include "game/tutorials/tap_to_play.h"
 #include "game/tutorials/tutorial_submarine.h"
 #include "game/tutorials/tutorial.h"
@@ -126,6 +127,7 @@ void registerGameTypes(iw::TypeRegistry& types) {
     types.add<camerascript>();
     types.add<ClosePanel>();
     types.add<tutorial_submarine>();
+    types.add<Movie>();
     types.add<SeaSurface>();
     types.add<EffectSound>();
     types.add<EnemyAI>();
