@@ -344,7 +344,7 @@ def main_menu_scene():
 # ---- The vehicle shop ------------------------------------------------------------------------
 
 def vehicle_scene():
-    stands, specs = [], []
+    stands, panels = [], []
     for i, (name, hull, price, speed, armour, guns, scale) in enumerate(VEHICLES):
         # The camera looks the way a stand faces, from behind it: each ship turns its bow
         # toward the camera's left, three quarters on.
@@ -358,14 +358,14 @@ def vehicle_scene():
                      obj(caption + "Bar", [rect((0, 1), (395, y), (250, 30)), image(BAR_BACK, catches=False)],
                          [obj("Fill", [stretch((4, 4)), image(SKY, catches=False, type="Filled",
                                                                fillAmount=value)])])]
-        specs.append(obj(f"Spec{i + 1}", [rect((1, 0.5), (-330, 70), (560, 460)), image(PANEL)],
+        panels.append(obj(f"StatsPanel{i + 1}", [rect((1, 0.5), (-330, 70), (560, 460)), image(PANEL)],
                          [label("Name", name, 52, rect((0.5, 1), (0, -70), (520, 80)), font=BOLD),
                           label("Class", hull, 34, rect((0.5, 1), (0, -125), (520, 50)), color=SKY)] + rows,
                          active=i == 0))
     root = obj("VehicleSelection", [
         {"type": "BusSelection", "fields": {
             "buses": [f"Stands/Stand{i + 1}" for i in range(len(VEHICLES))],
-            "specs": [f"Canvas/Spec{i + 1}" for i in range(len(VEHICLES))],
+            "specs": [f"Canvas/StatsPanel{i + 1}" for i in range(len(VEHICLES))],
             "prices": [v[2] for v in VEHICLES],
             "lockImage": "Canvas/Locked", "buyButton": "Canvas/Buy",
             "totalEarning": "Canvas/Coins/Text:Text", "price": "Canvas/Price/Text:Text",
@@ -382,7 +382,7 @@ def vehicle_scene():
         button("Right", ">", rect((0.5, 0.5), (250, 40), (130, 170)), [call("VehicleSelection", "RightFun")], size=90),
         obj("Locked", [rect((0.5, 0.5), (-300, 300), (400, 80)), image(RED, catches=False)],
             [label("Text", "LOCKED", 46, font=BOLD)], active=False),
-    ] + specs + [
+    ] + panels + [
         obj("Price", [rect((1, 0), (-330, 290), (560, 90)), image(PANEL)],
             [obj("Text", [stretch(), text("", 46, GOLD, font=BOLD)])]),
         button("Buy", "Buy", rect((1, 0), (-330, 170), (560, 110)),

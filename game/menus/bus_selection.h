@@ -1,6 +1,6 @@
 // The vehicle shop: browses the vehicles left and right with the camera gliding to each, shows
-// its specification panel and its price or "Owned", buys vehicles with coins, and picks an
-// owned one, loading the level-selection screen asynchronously with a fill bar.
+// its panel of speed, armour and guns and its price or "Owned", buys vehicles with coins, and
+// picks an owned one, loading the level-selection screen asynchronously with a fill bar.
 #pragma once
 
 #include "engine/core/component.h"

@@ -22,9 +22,9 @@ protected:
             auto& bus = make("Bus" + std::to_string(i + 1));
             bus.transform().setPosition({float(i) * 60, 0, 0});
             shop.buses.emplace_back(&bus);
-            auto& spec = make("Spec" + std::to_string(i + 1));
-            spec.setActive(i == 0);
-            shop.specs.emplace_back(&spec);
+            auto& panel = make("StatsPanel" + std::to_string(i + 1));
+            panel.setActive(i == 0);
+            shop.specs.emplace_back(&panel);
         }
         shop.prices = prices;
         shop.lockImage = &make("Lock");
@@ -55,16 +55,16 @@ TEST_F(Shop, BrowsingWrapsAroundBothEndsAndShowsTheRightPanel) {
     shop.LeftFun();
     EXPECT_EQ(BusSelection::vehcileNumber, 3);
     EXPECT_EQ(shop.activeObjectIdx, 2);
-    EXPECT_TRUE(shown("Spec3"));
-    EXPECT_FALSE(shown("Spec1"));
+    EXPECT_TRUE(shown("StatsPanel3"));
+    EXPECT_FALSE(shown("StatsPanel1"));
     EXPECT_EQ(shop.price->text, "250");
     EXPECT_TRUE(shown("Lock"));
     EXPECT_TRUE(shown("Buy"));
     EXPECT_FALSE(shown("Play"));
     shop.RightFun();
     EXPECT_EQ(BusSelection::vehcileNumber, 1);
-    EXPECT_TRUE(shown("Spec1"));
-    EXPECT_FALSE(shown("Spec3"));
+    EXPECT_TRUE(shown("StatsPanel1"));
+    EXPECT_FALSE(shown("StatsPanel3"));
 }
 
 struct Purchase {
