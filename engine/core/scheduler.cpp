@@ -194,7 +194,6 @@ void Scheduler::sweep() {
     std::erase_if(calls, [](const auto& c) { return c->dead; });
     std::erase_if(sequences, [](const auto& r) { return r->dead && !r->resuming; });
     ended = 0;
-    for (const auto& r : sequences) ended += r->dead;
 }
 
 }  // namespace iw

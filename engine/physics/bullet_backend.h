@@ -27,16 +27,6 @@ inline Vec3 fromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
 inline btQuaternion toBt(Quat q) { return {q.x, q.y, q.z, q.w}; }
 inline Quat fromBt(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
 inline btTransform toBt(Vec3 p, Quat q) { return btTransform(toBt(q), toBt(p)); }
-// World pose parts of an object, skipping the parent walk for root objects.
-inline Vec3 worldPosition(const SceneObject& o) {
-    return o.parent() ? o.transform().position() : o.transform().localPosition();
-}
-inline Quat worldRotation(const SceneObject& o) {
-    return o.parent() ? o.transform().rotation() : o.transform().localRotation();
-}
-inline Vec3 worldScale(const SceneObject& o) {
-    return o.parent() ? o.transform().lossyScale() : o.transform().localScale();
-}
 
 inline btTransform shifted(const btTransform& t, const btVector3& local) {
     return btTransform(t.getBasis(), t(local));

@@ -70,8 +70,8 @@ void Backend::rebuild(BodyEntry& b) {
     b.dirty = false;
     if (!b.alive) return;
     RigidBody& rb = *b.component;
-    b.seenPos = worldPosition(*b.object);
-    b.seenRot = worldRotation(*b.object);
+    b.seenPos = b.object->transform().position();
+    b.seenRot = b.object->transform().rotation();
     b.poseSeen = b.object->transform().poseVersion();
     if (b.inWorld) world->removeRigidBody(b.body.get());
     b.inWorld = false;

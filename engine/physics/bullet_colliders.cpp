@@ -79,7 +79,7 @@ void Backend::home(ColliderEntry& e) {
     e.poseSeen = 0;  // looked at again at the next sync
     e.layer = o.layer;
     e.built = c.shape();
-    e.builtScale = worldScale(o);
+    e.builtScale = o.transform().lossyScale();
     e.builtTrigger = c.isTrigger;
     buildShape(e);
     BodyEntry* body = nearestBody(o);
@@ -171,8 +171,8 @@ void Backend::placeStandalone(ColliderEntry& e) {
 }
 
 void Backend::addStandalone(ColliderEntry& e) {
-    e.seenPos = worldPosition(*e.object);
-    e.seenRot = worldRotation(*e.object);
+    e.seenPos = e.object->transform().position();
+    e.seenRot = e.object->transform().rotation();
     if (!e.bullet) {
         e.bullet = std::make_unique<btCollisionObject>();
         e.bullet->setUserPointer(&e);

@@ -86,7 +86,7 @@ void Backend::syncCollider(ColliderEntry& e) {
     }
     uint64_t version = o.transform().poseVersion();
     if (version == e.poseSeen) return;
-    if (o.parent() != e.parentSeen || worldScale(o) != e.builtScale) {
+    if (o.parent() != e.parentSeen || o.transform().lossyScale() != e.builtScale) {
         queueHome(e);
         return;
     }

@@ -45,8 +45,7 @@ iw::SceneObject* Patrol::playerTarget() {
 }
 
 float Patrol::distanceToPlayer() const {
-    iw::SceneObject* form = playerForm();
-    if (!form) form = playerTarget();
+    iw::SceneObject* form = playerTarget();
     return form ? glm::length(form->transform().position() - transform().position()) : INFINITY;
 }
 

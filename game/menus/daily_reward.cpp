@@ -84,7 +84,7 @@ void DailyReward::onStart() {
     int lastDay = int(DaysButton.size()) - 1;
     // The run's last day is never paid: reaching it starts the run again, as does a stored
     // run that lies outside the list of days.
-    if (run == lastDay || run < 0 || run > lastDay) {
+    if (run < 0 || run >= lastDay) {
         run = 0;
         settings->setInt(kRunKey, 0);
     }

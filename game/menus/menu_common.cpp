@@ -14,10 +14,6 @@ int saturatingAdd(int a, int b) {
     return b > 0 ? std::numeric_limits<int>::max() : std::numeric_limits<int>::min();
 }
 
-void setActive(const iw::Ref<iw::SceneObject>& object, bool on) {
-    if (object) object->setActive(on);
-}
-
 void loadScene(const iw::Component& from, const iw::SceneManager::SceneId& scene) {
     if (auto* scenes = from.world().service<iw::SceneManager>()) scenes->loadScene(scene);
 }

@@ -5,6 +5,7 @@
 #include "engine/core/component.h"
 #include "engine/core/scene_object.h"
 #include "engine/scene/scene_manager.h"
+#include "game/tutorials/scene_switches.h"
 
 #include <string_view>
 
@@ -24,7 +25,7 @@ constexpr int kGameplayScene = 4;
 // a + b, held at the ends of int instead of wrapping.
 int saturatingAdd(int a, int b);
 
-void setActive(const iw::Ref<iw::SceneObject>& object, bool on);
+using switches::setActive;
 void loadScene(const iw::Component& from, const iw::SceneManager::SceneId& scene);
 std::shared_ptr<const iw::SceneLoad> loadSceneAsync(const iw::Component& from,
                                                    const iw::SceneManager::SceneId& scene);

@@ -137,8 +137,8 @@ iw::Vec3 BattleShip::aimPoint() const {
 }
 
 void BattleShip::Fire() {
-    const iw::Vec3 target = aimPoint();
     if (!input.fire) return;
+    const iw::Vec3 target = aimPoint();
     for (auto& c : cannons)
         if (c) c->Fire(target);
     timer = 0;

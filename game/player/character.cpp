@@ -152,7 +152,6 @@ void Character::ChangeToTransfomer() {
     auto* oldBody = old ? old->getComponent<iw::RigidBody>() : nullptr;
     auto* newBody = next.getComponent<iw::RigidBody>();
     const iw::Vec3 velocity = oldBody ? oldBody->velocity() : iw::Vec3(0);
-    if (newBody) newBody->setVelocity(iw::Vec3(0));
     if (Cam) Cam->target = &next.transform();
     currentController = &next;
     if (newBody) newBody->setVelocity(velocity);
@@ -162,7 +161,6 @@ void Character::ChangeToTransfomer() {
                                                                next.transform().rotation());
         DemoTransformation->setActive(true);
     }
-    if (Cam) Cam->target = &currentController->transform();
 
     if (change) {
         log().info("ShipToRobot");
