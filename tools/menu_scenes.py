@@ -27,7 +27,7 @@ GREY = [0.28, 0.30, 0.33, 1]
 BAR_BACK = [0.0, 0.0, 0.0, 0.45]
 BOLD = "DejaVuSans-Bold"
 
-LEVEL_COUNT = 14
+LEVEL_COUNT = 16
 VEHICLES = [
     # name, kit hull, price, speed, armour, guns (0 to 1), display scale
     ("Sea Hawk", "Patrol", 0, 0.95, 0.30, 0.25, 0.7),
@@ -407,7 +407,7 @@ def loading_screen():
 # ---- Level select ----------------------------------------------------------------------------
 
 def level_scene():
-    columns = 7
+    columns = 8
     buttons = []
     for i in range(LEVEL_COUNT):
         col, line = i % columns, i // columns
@@ -425,7 +425,7 @@ def level_scene():
     ])
     ui = canvas([
         label("Title", "Select a level", 76, rect((0.5, 1), (0, -120), (1200, 110)), font=BOLD),
-        obj("Levels", [rect(pos=(0, 0), size=(1560, 480)), image(PANEL)], buttons),
+        obj("Levels", [rect(pos=(0, 0), size=(1760, 480)), image(PANEL)], buttons),
         button("Back", "Back", rect((0.5, 0), (0, 130), (320, 100)), [call("LevelSelection", "BackBtn")], GREY),
         loading_screen(),
     ])
