@@ -9,14 +9,15 @@
 #include "game/session/preferences.h"
 #include "tests/support/game_world.h"
 #include "tests/support/gameplay_run.h"
+#include "tests/support/level_number.h"
 
 #include <gtest/gtest.h>
 
 namespace iw {
 namespace {
 
+using test::levelNumber;
 // The battle levels' numbers in the gameplay scene's list.
-constexpr int kDuel = 3, kFleet = 4, kHarbour = 5;
 
 // Counts the kill events the bus carries.
 class KillCounter : public Component {
@@ -73,55 +74,55 @@ protected:
 
 TEST_F(BattleRun, TheDuelIsWonBySinkingTheEnemyShip) {
     World world;
-    play(world, kDuel, "duel_win.txt", 40);
-    expectWon(world, kDuel, 1);
-    EXPECT_EQ(storedLevel(world), kDuel + 1);
+    play(world, levelNumber("LevelDuel"), "duel_win.txt", 40);
+    expectWon(world, levelNumber("LevelDuel"), 1);
+    EXPECT_EQ(storedLevel(world), levelNumber("LevelDuel") + 1);
 }
 
 TEST_F(BattleRun, TheDuelIsLostWhenTheEnemySinksThePlayer) {
     World world;
-    play(world, kDuel, "duel_sunk.txt", 70);
-    expectLost(world, kDuel);
+    play(world, levelNumber("LevelDuel"), "duel_sunk.txt", 70);
+    expectLost(world, levelNumber("LevelDuel"));
     EXPECT_TRUE(world.log().contains("Die has run  Completed - BattleShip"));
     EXPECT_EQ(world.log().count("Enemy Ship Killed"), 0);
 }
 
 TEST_F(BattleRun, TheFleetIsSunkShipByShipFromOutsideItsLookout) {
     World world;
-    play(world, kFleet, "fleet_win.txt", 140);
-    expectWon(world, kFleet, 4);
+    play(world, levelNumber("LevelFleet"), "fleet_win.txt", 140);
+    expectWon(world, levelNumber("LevelFleet"), 4);
 }
 
 TEST_F(BattleRun, ChargingTheFleetSinksThePlayer) {
     World world;
-    play(world, kFleet, "fleet_sunk.txt", 90);
-    expectLost(world, kFleet);
+    play(world, levelNumber("LevelFleet"), "fleet_sunk.txt", 90);
+    expectLost(world, levelNumber("LevelFleet"));
 }
 
 TEST_F(BattleRun, TheFleetActionIsLostWhenTheCountdownEnds) {
     World world;
-    play(world, kFleet, "dismiss_instruction.txt", 305);
-    expectLost(world, kFleet);
+    play(world, levelNumber("LevelFleet"), "dismiss_instruction.txt", 305);
+    expectLost(world, levelNumber("LevelFleet"));
     EXPECT_EQ(world.log().count("Enemy Ship Killed"), 0);
 }
 
 TEST_F(BattleRun, TheHarbourIsHeldBySinkingBothRaiders) {
     World world;
-    play(world, kHarbour, "harbour_win.txt", 115);
-    expectWon(world, kHarbour, 2);
+    play(world, levelNumber("LevelHarbour"), "harbour_win.txt", 115);
+    expectWon(world, levelNumber("LevelHarbour"), 2);
 }
 
 TEST_F(BattleRun, TheHarbourFallsWhenARaiderReachesIt) {
     World world;
-    play(world, kHarbour, "dismiss_instruction.txt", 125);
-    expectLost(world, kHarbour);
+    play(world, levelNumber("LevelHarbour"), "dismiss_instruction.txt", 125);
+    expectLost(world, levelNumber("LevelHarbour"));
     EXPECT_TRUE(world.log().contains("Trigger for Enemy done"));
 }
 
 TEST_F(BattleRun, AMineLosesTheHarbourDefenceAtOnce) {
     World world;
-    play(world, kHarbour, "harbour_mine.txt", 22);
-    expectLost(world, kHarbour);
+    play(world, levelNumber("LevelHarbour"), "harbour_mine.txt", 22);
+    expectLost(world, levelNumber("LevelHarbour"));
     EXPECT_EQ(world.log().count("If Submaine Blast "), 1);
 }
 

@@ -10,6 +10,7 @@
 #include "game/session/level_manager.h"
 #include "tests/support/game_world.h"
 #include "tests/support/gameplay_run.h"
+#include "tests/support/level_number.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 namespace iw {
 namespace {
 
+using test::levelNumber;
 class LevelRun : public ::testing::Test {
 protected:
     LevelRun() : folder(test::freshFolder()) {}
@@ -146,28 +148,27 @@ TEST_F(LevelRun, ThePlayerDyingLosesTheLevelAsShipAndAsRobot) {
     }
 }
 
-constexpr int kMinefield = 10;  // the submarine's minefield run
 
 TEST_F(LevelRun, TheMinefieldIsCrossedUnderWater) {
     {
         World before;
-        StoredSettings(before.log(), folder).setInt("level", kMinefield);  // it has been unlocked
+        StoredSettings(before.log(), folder).setInt("level", levelNumber("LevelMinefield"));  // it has been unlocked
     }
     World world;
-    play(world, kMinefield, "minefield_run.txt", 30);
+    play(world, levelNumber("LevelMinefield"), "minefield_run.txt", 30);
     // The last level shows the final dialog and unlocks nothing further.
-    const bool last = int(LevelManager::instance->Levels.size()) == kMinefield;
+    const bool last = int(LevelManager::instance->Levels.size()) == levelNumber("LevelMinefield");
     EXPECT_TRUE(shown(world, last ? "Canvas/FinalComplete" : "Canvas/LevelComplete"));
     EXPECT_FALSE(shown(world, "Canvas/LevelFailed"));
     // The level asks for the submarine whatever vehicle was chosen.
     EXPECT_TRUE(shown(world, "Players/PlayerSub/Submarine"));
     EXPECT_FALSE(shown(world, "Players/PlayerShip1"));
-    EXPECT_EQ(storedLevel(world), last ? kMinefield : kMinefield + 1);
+    EXPECT_EQ(storedLevel(world), last ? levelNumber("LevelMinefield") : levelNumber("LevelMinefield") + 1);
 }
 
 TEST_F(LevelRun, TheMinefieldIsLostOnAMine) {
     World world;
-    play(world, kMinefield, "minefield_mine.txt", 12);
+    play(world, levelNumber("LevelMinefield"), "minefield_mine.txt", 12);
     EXPECT_GE(world.log().count("If Submaine Blast "), 1);  // the hull runs on into the next
     expectLost(world);
 }
@@ -175,7 +176,7 @@ TEST_F(LevelRun, TheMinefieldIsLostOnAMine) {
 // The submarine's death loses the level through the health bar, as for every other form.
 TEST_F(LevelRun, TheSubmarinesDeathLosesTheMinefield) {
     World world;
-    play(world, kMinefield, "minefield_run.txt", 2);
+    play(world, levelNumber("LevelMinefield"), "minefield_run.txt", 2);
     world.scene().findPath("Players/PlayerSub")->getComponent<Health>()->TakeDamage(100);
     runTo(world, 5);
     EXPECT_EQ(world.log().count("Die has run - Submarine"), 1);

@@ -9,14 +9,15 @@
 #include "game/session/health.h"
 #include "tests/support/game_world.h"
 #include "tests/support/gameplay_run.h"
+#include "tests/support/level_number.h"
 
 #include <gtest/gtest.h>
 
 namespace iw {
 namespace {
 
+using test::levelNumber;
 // The quest levels' numbers in the gameplay scene's list.
-constexpr int kSalvage = 7, kPatrol = 8, kRescue = 9;
 
 class QuestRun : public ::testing::Test {
 protected:
@@ -74,10 +75,10 @@ constexpr const char* kPatrolText = "Levels/LevelPatrol/Hud/Objective/Text";
 
 TEST_F(QuestRun, TheSalvageIsWonByGatheringEveryCrate) {
     World world;
-    start(world, kSalvage, "salvage_win.txt");
+    start(world, levelNumber("LevelSalvage"), "salvage_win.txt");
     runTo(world, 40, kSalvageText);
-    expectWon(world, kSalvage);
-    EXPECT_EQ(storedLevel(world), kSalvage + 1);
+    expectWon(world, levelNumber("LevelSalvage"));
+    EXPECT_EQ(storedLevel(world), levelNumber("LevelSalvage") + 1);
     for (int n = 0; n <= 4; ++n)
         EXPECT_TRUE(sawText("Supply crates salvaged " + std::to_string(n) + "/5")) << n;
     EXPECT_EQ(texts.back(), "All crates salvaged");
@@ -85,17 +86,17 @@ TEST_F(QuestRun, TheSalvageIsWonByGatheringEveryCrate) {
 
 TEST_F(QuestRun, TheSalvageIsLostWhenTheCountdownEnds) {
     World world;
-    start(world, kSalvage, "dismiss_instruction.txt");
+    start(world, levelNumber("LevelSalvage"), "dismiss_instruction.txt");
     runTo(world, 54, kSalvageText);
-    expectLost(world, kSalvage);
+    expectLost(world, levelNumber("LevelSalvage"));
     EXPECT_EQ(texts.back(), "Supply crates salvaged 0/5");
 }
 
 TEST_F(QuestRun, ThePatrolIsWonByReachingLookingAndSinking) {
     World world;
-    start(world, kPatrol, "patrol_win.txt");
+    start(world, levelNumber("LevelPatrol"), "patrol_win.txt");
     runTo(world, 60, kPatrolText);
-    expectWon(world, kPatrol);
+    expectWon(world, levelNumber("LevelPatrol"));
     EXPECT_EQ(world.log().count("Quest target destroyed - Barge"), 1);
     const std::vector<std::string> orders = {"Sail to the harbour buoy",
                                              "Keep the lighthouse in view to read its signal",
@@ -105,9 +106,9 @@ TEST_F(QuestRun, ThePatrolIsWonByReachingLookingAndSinking) {
 
 TEST_F(QuestRun, ThePatrolIsLostOnTheRock) {
     World world;
-    start(world, kPatrol, "patrol_rock.txt");
+    start(world, levelNumber("LevelPatrol"), "patrol_rock.txt");
     runTo(world, 20, kPatrolText);
-    expectLost(world, kPatrol);
+    expectLost(world, levelNumber("LevelPatrol"));
 }
 
 constexpr const char* kRescueText = "Levels/LevelRescue/Hud/Objective/Text";
@@ -120,9 +121,9 @@ static float allyHull(World& world) {
 
 TEST_F(QuestRun, TheEscortIsWonBySinkingTheAttackerWhileTheAllyFloats) {
     World world;
-    start(world, kRescue, "rescue_win.txt");
+    start(world, levelNumber("LevelRescue"), "rescue_win.txt");
     runTo(world, 45, kRescueText);
-    expectWon(world, kRescue);
+    expectWon(world, levelNumber("LevelRescue"));
     EXPECT_GT(allyHull(world), 0);
     EXPECT_EQ(world.log().count("Enemy Ship Killed"), 1);
     EXPECT_TRUE(shown(world, "Levels/LevelRescue/Hud/AllyBar"));
@@ -131,9 +132,9 @@ TEST_F(QuestRun, TheEscortIsWonBySinkingTheAttackerWhileTheAllyFloats) {
 
 TEST_F(QuestRun, TheEscortIsLostWhenTheAttackerSinksTheAlly) {
     World world;
-    start(world, kRescue, "dismiss_instruction.txt");
+    start(world, levelNumber("LevelRescue"), "dismiss_instruction.txt");
     runTo(world, 120, kRescueText);
-    expectLost(world, kRescue);
+    expectLost(world, levelNumber("LevelRescue"));
     EXPECT_LE(allyHull(world), 0);
 }
 

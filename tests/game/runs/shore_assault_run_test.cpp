@@ -8,13 +8,14 @@
 #include "game/session/game_manager.h"
 #include "tests/support/game_world.h"
 #include "tests/support/gameplay_run.h"
+#include "tests/support/level_number.h"
 
 #include <gtest/gtest.h>
 
 namespace iw {
 namespace {
 
-constexpr int kShore = 6;  // the shore assault's number in the gameplay scene's list
+using test::levelNumber;
 
 class ShoreRun : public ::testing::Test {
 protected:
@@ -24,9 +25,9 @@ protected:
     // Plays the shore assault, unlocked, with the script for `seconds` of unscaled time.
     void play(World& world, const std::string& script, float seconds) {
         test::wireGameplayRun(world, folder, script,
-                              [&] { world.service<StoredSettings>()->setInt("level", kShore); });
+                              [&] { world.service<StoredSettings>()->setInt("level", levelNumber("LevelShore")); });
         ASSERT_FALSE(HasFatalFailure());
-        GameManager::Instance().CurrentLevel = kShore;
+        GameManager::Instance().CurrentLevel = levelNumber("LevelShore");
         ASSERT_TRUE(world.service<SceneManager>()->loadSceneNow("Gameplay"));
         while (world.time().unscaledTime < seconds) world.frame(1.0f / 60);
     }
@@ -69,7 +70,7 @@ TEST_F(ShoreRun, TheTurretsAreToppledByCannonFire) {
     }
     // The two patrols on the shore fall to the same shelling.
     EXPECT_EQ(world.log().count("Trying to call Die - Patrol"), 2);
-    EXPECT_GE(storedLevel(world), kShore);
+    EXPECT_GE(storedLevel(world), levelNumber("LevelShore"));
 }
 
 TEST_F(ShoreRun, TheShipIsSunkUnderTheTurretsGuns) {
@@ -80,7 +81,7 @@ TEST_F(ShoreRun, TheShipIsSunkUnderTheTurretsGuns) {
     Character* player = Character::Instance();
     ASSERT_NE(player, nullptr);
     EXPECT_TRUE(player->myHealth->IsDead()) << report(world);
-    EXPECT_EQ(storedLevel(world), kShore);
+    EXPECT_EQ(storedLevel(world), levelNumber("LevelShore"));
     for (EnemyAI* t : turrets(world)) EXPECT_FALSE(t->dead()) << t->object().name;
     // The patrols ran to the shore and opened fire on the ship.
     EXPECT_EQ(world.log().count("Heyyyyyaaaahhhhhhh Fire In the HOLE"), 2);
