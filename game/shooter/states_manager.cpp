@@ -144,7 +144,7 @@ void StatesManager::FixedTick(float d) {
     delta = d;
     switch (curState) {
         case CharStates::swimming:
-            states.onGround = OnGround();
+            states.onGround = OnGround(false);
             CheckIfUnderWater();
             if (states.isOnWater) {
                 HandleWaterSurfaceMovement();
@@ -159,14 +159,15 @@ void StatesManager::FixedTick(float d) {
     else HandleMovementNormal();
 }
 
-bool StatesManager::OnGround() {
+bool StatesManager::OnGround(bool snap) {
     auto* physics = world().service<iw::PhysicsWorld>();
     if (!physics) return false;
     const iw::Vec3 origin = transform().position() + iw::axis::up * kProbeRise;
     auto hit = physics->raycast(origin, -iw::axis::up, kProbeLength + kProbeSlack,
                                 ignoreGroundCheckLayers);
     if (!hit) return false;
-    transform().setPosition(hit->point);
+    groundHeight = hit->point.y;
+    if (snap) transform().setPosition(hit->point);
     return true;
 }
 
@@ -212,8 +213,9 @@ void StatesManager::HandleAnimationAll() {
     a->setBool("onGround", states.onGround || states.isOnWater);
 }
 
-// Leaves the water only on ground: a swimmer drawn up past underWaterValue in open water
-// stays a swimmer, so the band between the two heights cannot flip it back and forth.
+// Leaves the water only onto ground at or above underWaterValue: a swimmer drawn up past
+// underWaterValue in open water, or over a sea floor below it, stays a swimmer, so the band
+// between the two heights cannot flip it back and forth.
 void StatesManager::CheckIfUnderWater() {
     const float y = transform().position().y;
     if (y < underWaterValue) {
@@ -222,7 +224,7 @@ void StatesManager::CheckIfUnderWater() {
         states.isOnWater = true;
         return;
     }
-    if (states.isOnWater && !states.onGround) return;
+    if (states.isOnWater && (!states.onGround || groundHeight < underWaterValue)) return;
     if (states.isOnWater && anim) anim->loadController(kWalkController);
     curState = CharStates::normal;
     states.isOnWater = false;

@@ -73,7 +73,9 @@ public:
     void EquipRuntimeWeapon(const std::shared_ptr<RunTimeWeapons>& rw);
     void HandleAttacking();
 
-    bool OnGround();
+    // Casts the probe; on a hit it places the soldier on the ground unless told not to (the
+    // swimmer's height belongs to the surface swimming).
+    bool OnGround(bool snap = true);
     void HandleRotationNormal();
     void HandleMovementNormal();
     void HandleMovementAim();
@@ -88,6 +90,8 @@ private:
     void dropWeapon();
     iw::Animator* liveAnim() const;
     iw::SceneObject* findGunTemplate(const std::string& name) const;
+
+    float groundHeight = 0;  // world height of the last ground the probe found
 };
 
 }  // namespace MTP
