@@ -4,13 +4,12 @@
 #include "engine/core/world.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/services/stored_settings.h"
-#include "game/enemies/patrol.h"
 #include "game/naval/ai_battle_ship.h"
 #include "game/naval/enemy_ai.h"
 #include "game/player/character.h"
-#include "game/session/event_manager.h"
 #include "game/session/game_manager.h"
 #include "game/session/level_manager.h"
+#include "tests/support/enemy_world.h"
 #include "tests/support/game_world.h"
 #include "tests/support/gameplay_run.h"
 #include "tests/support/level_number.h"
@@ -19,16 +18,6 @@
 
 namespace iw {
 namespace {
-
-// Counts the kill events the bus carries.
-class FinalKills : public Component {
-public:
-    static constexpr const char* typeName = "FinalKills";
-    static void describe(TypeBuilder& t) { t.method("Count", &FinalKills::Count); }
-    int kills = 0;
-    void onStart() override { EventManager::StartListening("EnemyKilled", *this, "Count"); }
-    void Count() { ++kills; }
-};
 
 class FinalRun : public ::testing::Test {
 protected:
@@ -39,14 +28,14 @@ protected:
     // of unscaled time.
     void play(World& world, const std::string& script, float seconds) {
         test::wireGameplayRun(world, folder, script, [&] {
-            world.types().add<FinalKills>();
+            world.types().add<test::KillCounter>();
             world.service<StoredSettings>()->setInt("level", level);
         });
         ASSERT_FALSE(HasFatalFailure());
         GameManager::Instance().CurrentLevel = level;
         GameManager::Instance().vehicleSelected = 0;
         ASSERT_TRUE(world.service<SceneManager>()->loadSceneNow("Gameplay"));
-        counter = &world.scene().createObject("Kills").addComponent<FinalKills>();
+        counter = &world.scene().createObject("Kills").addComponent<test::KillCounter>();
         while (world.time().unscaledTime < seconds) world.frame(1.0f / 60);
     }
     static bool shown(World& world, const char* path) {
@@ -74,7 +63,7 @@ protected:
 
     std::filesystem::path folder;
     int level;
-    FinalKills* counter = nullptr;
+    test::KillCounter* counter = nullptr;
 };
 
 TEST_F(FinalRun, TheLastLevelOfTheList) {
