@@ -215,7 +215,26 @@ struct SceneBuilder::Impl : json::ReadSink {
     void resolve() {
         for (const auto& p : pending) resolveOne(p);
         pending.clear();
+        checkBindings();
         stage = Stage::Done;
+    }
+
+    // Calls by name are checked once every reference is placed, so a wrong binding is a load
+    // error rather than a log line when a player first presses the control.
+    void checkBindings() {
+        std::vector<const SceneObject*> todo;
+        for (const SceneObject* r : scene->roots()) todo.push_back(r);
+        while (!todo.empty()) {
+            const SceneObject* obj = todo.back();
+            todo.pop_back();
+            for (const auto& c : obj->components()) {
+                if (!c->type().checkBindings) continue;
+                if (std::string e = c->type().checkBindings(*c); !e.empty())
+                    fail(file + ": object " + obj->path() + ", component " + c->type().name +
+                         ": " + e);
+            }
+            for (const SceneObject* kid : obj->children()) todo.push_back(kid);
+        }
     }
 
     // Objects --------------------------------------------------------------------------
