@@ -4,8 +4,10 @@
 #include "app/wiring.h"
 #include "engine/audio/audio.h"
 #include "engine/audio/audio_types.h"
+#include "engine/nav/nav_mesh.h"
 #include "engine/scene/project.h"
 #include "engine/scene/scene_file.h"
+#include "game/enemies/patrol.h"
 #include "game/session/game_manager.h"
 #include "tests/support/shooter_world.h"
 
@@ -17,7 +19,8 @@ namespace {
 
 class SoldierPrefabTest : public test::ShooterWorld {
 protected:
-    SoldierPrefabTest() {
+    SoldierPrefabTest() : navCache(test::freshFolder()) {
+        world.addService(std::make_unique<NavMesh>(navCache));
         registerAllTypes(world.types());
         std::string error;
         world.addService(Project::load(std::filesystem::path(std::getenv("IW_ASSETS")) / Project::kFileName, error));
@@ -37,6 +40,11 @@ protected:
         s = body ? body->getComponent<MTP::StatesManager>() : nullptr;
         h = body ? body->getComponent<MTP::InputHadler>() : nullptr;
     }
+    ~SoldierPrefabTest() override {
+        std::error_code ec;
+        std::filesystem::remove_all(navCache, ec);
+    }
+    std::filesystem::path navCache;
     MTP::StatesManager* s = nullptr;
     MTP::InputHadler* h = nullptr;
 };
@@ -77,6 +85,30 @@ TEST_F(SoldierPrefabTest, WalksAimsShootsATargetDownAndDiesAsARagdoll) {
     EXPECT_GT(s->anim->boneTransform(HumanBone::Head)->position().y, -0.1f);  // on the ground
     EXPECT_EQ(cam->activeStateID, "DeathState");
     EXPECT_TRUE(GameManager::Instance().isLost());
+}
+
+TEST_F(SoldierPrefabTest, APatrolShootsTheSoldierAndTheSoldierShootsItDown) {
+    ASSERT_TRUE(s && h);
+    iw::destroy(*world.scene().findPath("Range/Dummy"));
+    auto& kills = world.scene().findPath("GameController")->addComponent<test::KillCounter>();
+    SceneObject& patrolObject = *world.scene().findPath("Range/Patrol");
+    patrolObject.setActive(true);
+    Health* hp = world.scene().findPath("PlayerSoldier")->getComponent<Health>();
+    step(240);  // the patrol closes to its range and fires once a second
+    EXPECT_LE(hp->CurrentHealth(), 80);
+    EXPECT_FALSE(s->states.isDead);
+
+    h->MyInputAim();
+    h->ChangeCameraState();
+    step(20);
+    h->InputFIRE1(true);
+    step(90);
+    auto* patrol = patrolObject.getComponent<Patrol>();
+    EXPECT_TRUE(patrol->isDead);
+    EXPECT_EQ(kills.kills, 1);
+    const float left = hp->CurrentHealth();
+    step(120);
+    EXPECT_FLOAT_EQ(hp->CurrentHealth(), left);  // a dead patrol shoots no more
 }
 
 }  // namespace
