@@ -103,8 +103,8 @@ TEST_F(SoldierPrefabTest, APatrolShootsTheSoldierAndTheSoldierShootsItDown) {
     step(20);
     h->InputFIRE1(true);
     step(90);
-    auto* patrol = patrolObject.getComponent<Patrol>();
-    EXPECT_TRUE(patrol->isDead);
+    EXPECT_TRUE(patrolObject.getComponent<Health>()->IsDead());
+    EXPECT_FALSE(patrolObject.getComponent<Patrol>()->enabled());
     EXPECT_EQ(kills.kills, 1);
     const float left = hp->CurrentHealth();
     step(120);
