@@ -99,6 +99,8 @@ iw::Animator* Runner::animator() const {
     return a && a->controller() ? a : nullptr;
 }
 
+bool Runner::balancing() const { return beam && current == State::Ground; }
+
 void Runner::onUpdate() {
     readInput();
     shotTimer += time().delta;

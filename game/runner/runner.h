@@ -68,7 +68,7 @@ public:
     void Revive() override;
 
     State state() const { return current; }
-    bool balancing() const { return beam != nullptr && current == State::Ground; }
+    bool balancing() const;
     bool grounded() const { return onGround; }
     // The movement input of this frame, camera-relative, length up to 1.
     iw::Vec3 moveInput() const { return move; }
