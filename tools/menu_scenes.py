@@ -512,7 +512,8 @@ def runner_hud():
                           {"type": "Joystick", "fields": {
                               "movementRange": 110, "handle": root_path + "/Stick/Knob:UIRect"}}],
                 [obj("Knob", [rect(size=(130, 130)), image([1, 1, 1, 0.55])])])
-    breath = obj("BreathBar", [rect((0, 1), (330, -140), (460, 30)), image(BAR_BACK, catches=False),
+    # Under the countdown, clear of the health bar and the corner radar.
+    breath = obj("BreathBar", [rect((0.5, 1), (0, -150), (460, 30)), image(BAR_BACK, catches=False),
                                {"type": "BreathBar", "fields": {
                                    "fill": root_path + "/BreathBar/Fill:Image", "normalColor": SKY,
                                    "warningColor": [0.95, 0.25, 0.15, 1]}}], [
@@ -520,7 +521,7 @@ def runner_hud():
                                             fillMethod="Horizontal", fillAmount=1)]),
         label("Label", "BREATH", 22, font=BOLD),
     ])
-    warning = obj("LowBreath", [rect((0.5, 1), (0, -230), (900, 60)), image(SHADOW, catches=False)],
+    warning = obj("LowBreath", [rect((0.5, 1), (0, -215), (900, 60)), image(SHADOW, catches=False)],
                   [label("Text", "Low on breath! Float still or get out of the water", 32,
                          color=GOLD, font=BOLD)], active=False)
     # Switched on by the shooting range's notice zone for five seconds.
@@ -536,7 +537,7 @@ def runner_hud():
         stick,
         pressed("Jump", "JUMP", "Jump", (-200, 170), [0.0, 0.40, 0.66, 0.9]),
         pressed("Shoot", "SHOOT", "Shoot", (-420, 170), [0.70, 0.30, 0.0, 0.9]),
-        obj("Crosshair", [rect(size=(18, 18)), image([1, 1, 1, 0.9], catches=False)]),
+        obj("Crosshair", [rect(size=(16, 16)), image(GOLD, catches=False)]),
         breath, warning, notice,
     ])
     return scene([root])

@@ -8,6 +8,7 @@
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/render/line_renderer.h"
+#include "engine/ui/text.h"
 #include "game/art/figure_rig.h"
 #include "game/naval/layers.h"
 #include "game/player/camera_manager.h"
@@ -54,6 +55,7 @@ void Runner::describe(iw::TypeBuilder& t) {
         .field("figureController", &Runner::figureController)
         .field("footsteps", &Runner::footsteps)
         .field("shotTrail", &Runner::shotTrail)
+        .field("healthLabel", &Runner::healthLabel)
         .method("SwimStroke", &Runner::SwimStroke)
         .method("FootStep", &Runner::FootStep)
         .method("LoseBreath", &Runner::LoseBreath)
@@ -92,6 +94,7 @@ void Runner::onStart() {
         rig->ChangeState("Human");
     }
     if (shotTrail) shotTrail->setEnabled(false);
+    if (healthLabel) healthLabel->text = "HEALTH";
 }
 
 iw::Animator* Runner::animator() const {

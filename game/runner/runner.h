@@ -14,6 +14,7 @@ namespace iw {
 class Animator;
 class AudioSource;
 class LineRenderer;
+class Text;
 class RigidBody;
 }  // namespace iw
 
@@ -38,7 +39,7 @@ public:
     // and ends only above wadeDepth with ground under the feet, so it cannot flip each step.
     float swimDepth = 1.1f;
     float wadeDepth = 0.7f;
-    float floatDepth = 1.25f;    // where a swimmer floats
+    float floatDepth = 0.95f;    // where a swimmer floats, its body at the surface
     float groundProbe = 0.25f;   // how far below the feet ground still counts
     float fireRate = 0.35f;      // seconds between shots
     float shotDamage = 34;
@@ -46,6 +47,8 @@ public:
     std::string figureController = "RunnerAnimator";
     iw::Ref<iw::AudioSource> footsteps;
     iw::Ref<iw::LineRenderer> shotTrail;
+    // The shared health bar's caption, which names what the bar measures for this form.
+    iw::Ref<iw::Text> healthLabel;
 
     void onCreate() override;
     void onStart() override;

@@ -42,6 +42,15 @@ protected:
         SceneObject* o = world.scene().findPath(path);
         return o && o->activeInHierarchy();
     }
+    // Where the runner ended and what the level flow holds, for a failed run's message.
+    static std::string report(World& world) {
+        Runner* r = runner(world);
+        LevelManager* level = LevelManager::instance.get();
+        if (!r || !level) return "no runner or level flow";
+        const Vec3 p = r->transform().position();
+        return str("runner at ", p.x, " ", p.y, " ", p.z, " in state ", int(r->state()), "; targets down ",
+                   level->shootCount, "; ", level->LevelTime, " s left");
+    }
     int storedLevel(World& world) const { return world.service<StoredSettings>()->getInt("level", 1); }
 
     std::filesystem::path folder;
@@ -63,7 +72,7 @@ TEST_F(CourseRun, TheCourseIsRunToTheFinishArch) {
     // The last level of the list shows the final dialog and has no level after it to unlock.
     const int n = levelNumber("LevelCourse");
     const bool last = n == int(level->Levels.size());
-    EXPECT_TRUE(shown(world, last ? "Canvas/FinalComplete" : "Canvas/LevelComplete"));
+    EXPECT_TRUE(shown(world, last ? "Canvas/FinalComplete" : "Canvas/LevelComplete")) << report(world);
     EXPECT_FALSE(GameManager::Instance().isLost());
     EXPECT_EQ(level->shootCount, 3);
     EXPECT_FALSE(world.scene().findPath("Levels/LevelCourse/Gate")->activeSelf()) << "the gate sank";
@@ -90,7 +99,7 @@ TEST_P(CourseLoss, EndsInTheFailureDialog) {
         if (SceneObject* diag = w.scene().findPath("Canvas/RunnerControls/LowBreath"))
             warned = warned || diag->activeInHierarchy();
     });
-    EXPECT_TRUE(shown(world, "Canvas/LevelFailed"));
+    EXPECT_TRUE(shown(world, "Canvas/LevelFailed")) << report(world);
     EXPECT_FALSE(shown(world, "Canvas/LevelComplete"));
     EXPECT_TRUE(GameManager::Instance().isLost());
     EXPECT_EQ(storedLevel(world), levelNumber("LevelCourse"));
