@@ -145,7 +145,7 @@ void registerGameTypes(iw::TypeRegistry& types) {
     types.add<RunnerFigureEvents>();
     types.add<Ladder>();
     types.add<Beam>();
-    types.add<TargetHealth>();
+    types.add<RangeTarget>();
     types.add<Hazard>();
     types.add<GateLook>();
     types.add<BreathBar>();

@@ -22,20 +22,13 @@ iw::Vec3 Beam::axis() const {
     return a == iw::Vec3(0) ? iw::axis::forward : a;
 }
 
-void TargetHealth::describe(iw::TypeBuilder& t) {
-    t.field("startingHealth", &TargetHealth::startingHealth)
-        .field("currentHealth", &TargetHealth::currentHealth)
-        .field("isDead", &TargetHealth::isDead);
+void RangeTarget::describe(iw::TypeBuilder& t) {
+    t.method("Die", &RangeTarget::Die).method("Revive", &RangeTarget::Revive);
 }
 
-void TargetHealth::TakeDamage(float damageAmount) {
-    if (isDead) return;
-    currentHealth -= damageAmount;
-    if (currentHealth <= 0) die();
-}
-
-void TargetHealth::die() {
-    isDead = true;
+void RangeTarget::Die() {
+    if (down) return;
+    down = true;
     for (auto* c : object().getComponents<iw::Collider>()) c->setEnabled(false);
     auto* trigger = object().getComponent<DisableTrigger>();
     if (trigger && trigger->cube && LevelManager::instance) LevelManager::instance->ActionOnDeath(*trigger->cube);
@@ -43,7 +36,7 @@ void TargetHealth::die() {
 }
 
 // The board tips over backwards about its foot.
-iw::Sequence TargetHealth::fall() {
+iw::Sequence RangeTarget::fall() {
     const iw::Quat start = transform().rotation();
     const iw::Vec3 side = transform().right();
     constexpr float kFallTime = 0.5f;  // seconds

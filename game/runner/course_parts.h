@@ -30,30 +30,21 @@ public:
     iw::Vec3 axis() const;
 };
 
-// The hit points of a shooting-range target. Its death counts nothing toward the level; a
+// A shooting-range target, whose hit points are a Health beside it: its death counts nothing
+// toward the level (this is its controller), disables its colliders and tips it over; a
 // target carrying a DisableTrigger reports its gate's collider to the level flow, which
 // releases the gate after the third target.
-class TargetHealth : public iw::Component, public IDamageable {
+class RangeTarget : public iw::Component, public IKillable {
 public:
-    static constexpr const char* typeName = "TargetHealth";
+    static constexpr const char* typeName = "RangeTarget";
     static void describe(iw::TypeBuilder& t);
-
-    float startingHealth = 60;
-    float currentHealth = 0;
-    bool isDead = false;
-
-    void SetStartingHealth(float v) override { startingHealth = v; }
-    float StartingHealth() const override { return startingHealth; }
-    void SetCurrentHealth(float v) override { currentHealth = v; }
-    float CurrentHealth() const override { return currentHealth; }
-    void onStart() override { currentHealth = startingHealth; }
-    void TakeDamage(float damageAmount) override;
-    void TakeDamage(float damageAmount, iw::Vec3) override { TakeDamage(damageAmount); }
-    void Repair(float repairAmount) override { currentHealth += repairAmount; }
+    void Die() override;
+    void Revive() override {}
+    bool fallen() const { return down; }
 
 private:
-    void die();
     iw::Sequence fall();
+    bool down = false;
 };
 
 // A harmful obstacle (a fire bar, barbed wire): touching it costs the runner hit points and

@@ -356,7 +356,8 @@ protected:
         gate->addComponent<GateLook>().gate = gate->getComponent<BoxCollider>();
         for (float x : {-2.5f, 0.0f, 2.5f}) {
             SceneObject& t = box("Target", {x, 1.35f, 8}, {1.6f, 1.8f, 0.2f});
-            t.addComponent<TargetHealth>().startingHealth = 60;
+            t.addComponent<Health>().startingHealth = 60;
+            t.addComponent<RangeTarget>();
             t.addComponent<DisableTrigger>().cube = gate->getComponent<BoxCollider>();
             targets.push_back(&t);
         }
@@ -384,12 +385,12 @@ TEST_F(ShootingRange, TwoHitsDropATargetAndTheThirdTargetOpensTheGate) {
     Runner& r = makeRunner({0, 0.02f, 0});
     step(2);
     ASSERT_TRUE(LevelManager::instance);
-    auto hp = [&](int i) { return targets[i]->getComponent<TargetHealth>()->CurrentHealth(); };
+    auto hp = [&](int i) { return targets[i]->getComponent<Health>()->CurrentHealth(); };
     aimAt(r, *targets[0]);
     shootBurst(3);  // three presses inside the fire rate: one shot
     EXPECT_EQ(hp(0), 60 - r.shotDamage);
     shootBurst(1);
-    EXPECT_TRUE(targets[0]->getComponent<TargetHealth>()->isDead);
+    EXPECT_TRUE(targets[0]->getComponent<RangeTarget>()->fallen());
     EXPECT_FALSE(targets[0]->getComponent<BoxCollider>()->enabled()) << "a fallen target is no obstacle";
     for (int i : {1, 2}) {
         aimAt(r, *targets[i]);
@@ -414,7 +415,7 @@ TEST_F(ShootingRange, AShotStopsAtTheFirstThingItHits) {
     step(2);
     aimAt(r, *targets[1]);
     shootBurst(1);
-    EXPECT_EQ(targets[1]->getComponent<TargetHealth>()->CurrentHealth(), 60);
+    EXPECT_EQ(targets[1]->getComponent<Health>()->CurrentHealth(), 60);
 }
 
 // ---- the breath bar's looks ------------------------------------------------------------
