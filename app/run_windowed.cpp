@@ -15,6 +15,7 @@
 #include "engine/services/stored_settings.h"
 #include "engine/scene/scene_manager.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -148,6 +149,8 @@ int runWindowed(World& world, const WindowOptions& options) {
         FrameStats stats;
         const float step = options.frameStep();
         double previousStart = -1;
+        double paletteSeconds = 0;
+        int64_t paletteFrames = 0;
         bool shot = false;
         for (int64_t n = 0;; ++n) {
             if (options.frames >= 0 && n >= options.frames) break;
@@ -171,6 +174,8 @@ int runWindowed(World& world, const WindowOptions& options) {
             if (previousStart >= 0) {
                 double draw = services.renderer->lastDrawSeconds();
                 stats.add(start - previousStart, swapStart - start - draw, draw, end - swapStart);
+                paletteSeconds += services.renderer->lastPaletteSeconds();
+                ++paletteFrames;
             }
             previousStart = start;
         }
@@ -179,7 +184,10 @@ int runWindowed(World& world, const WindowOptions& options) {
             status = 1;
         }
         if (options.timings)
-            world.log().info(str(stats.summary(), "; ", services.renderer->lastDrawCalls(), " draw calls in the last frame"));
+            world.log().info(str(stats.summary(), "; ", services.renderer->lastDrawCalls(), " draw calls in the last frame; ",
+                                 services.renderer->lastSkinnedFigures(), " skinned figures, their bone palettes ",
+                                 services.renderer->lastPaletteBytes(), " bytes and ",
+                                 paletteSeconds / double(std::max<int64_t>(paletteFrames, 1)) * 1e6, " us a frame"));
     }
     return status;
 }
