@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes the menu scenes (Title, MainMenu, VehicleSelection, LevelSelection) and the UI prefabs
-they and the gameplay scene share (the settings panel, the corner radar) as scene files under
+they and the gameplay scene share (the settings panel, the radar) as scene files under
 assets/. Layouts are in canvas pixels of a 1920 x 1080 reference screen.
 
     tools/menu_scenes.py          # rewrites the files
@@ -436,12 +436,13 @@ def level_scene():
 # ---- The gameplay scene's additions ----------------------------------------------------------
 
 RADAR_LAYER = 12
-# The radar's viewport, as fractions of the screen: below the top edge, in from the left.
-RADAR_VIEW = [0.025, 0.6, 0.155, 0.275]
+# The radar's viewport, as fractions of the screen: below the hull bar, in from the left edge
+# as far as the bar, so it keeps clear of the corner.
+RADAR_VIEW = [0.052, 0.6, 0.155, 0.275]
 
 
 def gameplay_hud():
-    """The corner radar, the pause rules and the settings of the pause panel, as one prefab the
+    """The radar, the pause rules and the settings of the pause panel, as one prefab the
     gameplay scene instances; its references into the scene are given by the instance."""
     x, y, w, h = RADAR_VIEW
     centre = ((x + w / 2) * 1920, (y + h / 2) * 1080)
@@ -475,6 +476,11 @@ def gameplay_hud():
     icon = kit("FoeIcon", "Marker/Foe", [0, 0, 0], scale=5)
     icon["active"] = False
     icon["layer"] = RADAR_LAYER
+    # What a level sends the player to find (pick-ups, places, things to look at) is tagged
+    # "Goal" in the level's data and shows on the radar in its own colour.
+    goal_icon = kit("GoalIcon", "Marker/Neutral", [0, 0, 0], scale=5)
+    goal_icon["active"] = False
+    goal_icon["layer"] = RADAR_LAYER
     radar = obj("Radar", [{"type": "Radar"}], [
         obj("RadarCamera", [
             {"type": "Camera", "fields": {
@@ -487,8 +493,9 @@ def gameplay_hud():
         {"type": "PlayerSettings"},
         {"type": "PauseControl", "fields": {"settingsButton": "GameplayHud/Overlay/SettingsButton"}},
         {"type": "RadarTagTracker", "fields": {"tag": "Enemy", "icon": "GameplayHud/FoeIcon"}},
+        {"type": "RadarTagTracker", "fields": {"tag": "Goal", "icon": "GameplayHud/GoalIcon"}},
     ], [
-        radar, icon,
+        radar, icon, goal_icon,
         obj("Click", [{"type": "AudioSource", "fields": {
             "clip": "generated/ui_click", "playOnAwake": False, "volume": 0.6,
             "ignoreListenerPause": True}}]),
