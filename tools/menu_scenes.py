@@ -484,7 +484,7 @@ def gameplay_hud():
     radar = obj("Radar", [{"type": "Radar"}], [
         obj("RadarCamera", [
             {"type": "Camera", "fields": {
-                "orthographic": True, "orthographicSize": 32, "depth": 1, "rect": RADAR_VIEW,
+                "orthographic": True, "orthographicSize": 32, "depth": 1, "rect": RADAR_VIEW, "fog": False,
                 "clearFlags": "SolidColor", "backgroundColor": [0.03, 0.08, 0.12, 1],
                 "nearClipPlane": 1, "farClipPlane": 400}},
             {"type": "RadarView", "fields": {"iconLayer": RADAR_LAYER}}],
