@@ -484,7 +484,7 @@ def gameplay_hud():
     radar = obj("Radar", [{"type": "Radar"}], [
         obj("RadarCamera", [
             {"type": "Camera", "fields": {
-                "orthographic": True, "orthographicSize": 32, "depth": 1, "rect": RADAR_VIEW,
+                "orthographic": True, "orthographicSize": 32, "depth": 1, "rect": RADAR_VIEW, "fog": False,
                 "clearFlags": "SolidColor", "backgroundColor": [0.03, 0.08, 0.12, 1],
                 "nearClipPlane": 1, "farClipPlane": 400}},
             {"type": "RadarView", "fields": {"iconLayer": RADAR_LAYER}}],
@@ -504,6 +504,52 @@ def gameplay_hud():
     return scene([root])
 
 
+def runner_hud():
+    """The runner's on-screen controls and the breath bar of swimming, shown by the form
+    switcher of the runner's template; the gameplay scene instances it inside its canvas."""
+    root_path = "RunnerControls"
+
+    def pressed(name, caption, button_name, pos, color):
+        return obj(name, [rect((1, 0), pos, (170, 170)), image(color),
+                          {"type": "InputButton", "fields": {"buttonName": button_name}},
+                          {"type": "PressedLook", "fields": {"buttonName": button_name}}],
+                   [label("Label", caption, 30, font=BOLD)])
+
+    stick = obj("Stick", [rect((0, 0), (250, 250), (300, 300)), image([1, 1, 1, 0.18]),
+                          {"type": "Joystick", "fields": {
+                              "movementRange": 110, "handle": root_path + "/Stick/Knob:UIRect"}}],
+                [obj("Knob", [rect(size=(130, 130)), image([1, 1, 1, 0.55])])])
+    # Under the countdown, clear of the health bar and the corner radar.
+    breath = obj("BreathBar", [rect((0.5, 1), (0, -150), (460, 30)), image(BAR_BACK, catches=False),
+                               {"type": "BreathBar", "fields": {
+                                   "fill": root_path + "/BreathBar/Fill:Image", "normalColor": SKY,
+                                   "warningColor": [0.95, 0.25, 0.15, 1]}}], [
+        obj("Fill", [stretch((4, 4)), image(SKY, catches=False, type="Filled",
+                                            fillMethod="Horizontal", fillAmount=1)]),
+        label("Label", "BREATH", 22, font=BOLD),
+    ])
+    warning = obj("LowBreath", [rect((0.5, 1), (0, -215), (900, 60)), image(SHADOW, catches=False)],
+                  [label("Text", "Low on breath! Float still or get out of the water", 32,
+                         color=GOLD, font=BOLD)], active=False)
+    # Switched on by the shooting range's notice zone for five seconds.
+    notice_image = image(SHADOW, catches=False)
+    notice_image["enabled"] = False
+    notice = obj("RangeNotice", [rect((0.5, 1), (0, -320), (1100, 70)), notice_image],
+                 [obj("Text", [stretch(), text("Shooting range: shoot the three targets to open the gate",
+                                               32, GOLD, font=BOLD), {"type": "ImageCaption"}])])
+    root = obj(root_path, [stretch(), {"type": "CanvasGroup", "fields": {
+        "alpha": 0, "interactable": False, "blocksTouches": False}}], [
+        obj("LookPad", [rect((0.5, 0.15), anchor_max=(1, 0.85), size=(0, 0)), image([1, 1, 1, 0]),
+                        {"type": "TouchPad"}]),
+        stick,
+        pressed("Jump", "JUMP", "Jump", (-200, 170), [0.0, 0.40, 0.66, 0.9]),
+        pressed("Shoot", "SHOOT", "Shoot", (-420, 170), [0.70, 0.30, 0.0, 0.9]),
+        obj("Crosshair", [rect(size=(16, 16)), image(GOLD, catches=False)]),
+        breath, warning, notice,
+    ])
+    return scene([root])
+
+
 FILES = {
     "scenes/Title.json": title_scene,
     "scenes/MainMenu.json": main_menu_scene,
@@ -511,6 +557,7 @@ FILES = {
     "scenes/LevelSelection.json": level_scene,
     "prefabs/ui/settings_panel.json": settings_panel,
     "prefabs/hud/gameplay_hud.json": gameplay_hud,
+    "prefabs/hud/runner_hud.json": runner_hud,
 }
 
 
