@@ -14,6 +14,7 @@
 #include "engine/render/sprite_renderer.h"
 #include "engine/scene/asset_store.h"
 #include "engine/scene/project.h"
+#include "engine/services/video.h"
 
 #include <algorithm>
 #include <chrono>
@@ -152,6 +153,7 @@ void GlRenderer::shutdown() {
     skyAndSea.release();
     effects.release();
     ui.release();
+    videoQuad.release();
 }
 
 void GlRenderer::readPixels(int width, int height, std::vector<uint8_t>& rgba) const {
@@ -167,6 +169,12 @@ void GlRenderer::draw() {
     drawCalls = 0;
     instances.beginFrame();
     Vec2 screen = screenSize(world());
+    const Video* film = world().service<Video>();
+    if (film && film->coversScreen()) {
+        videoQuad.draw(film->picture(), film->pictureNumber(), int(screen.x), int(screen.y), true);
+        finishFrame(begin);
+        return;
+    }
     GraphicsOptions graphics;
     if (const RenderSettings* rs = world().service<RenderSettings>()) {
         atmosphere = *rs;
@@ -205,7 +213,13 @@ void GlRenderer::draw() {
     if (scaled) sceneTarget.present(int(screen.x), int(screen.y));
     ui.draw(world(), screen, textures, fonts);
     drawCalls += ui.drawCalls();
+    if (film && film->picture())
+        videoQuad.draw(film->picture(), film->pictureNumber(), int(screen.x), int(screen.y), false);
     if (frameNumber % 60 == 0) meshes.evict(frameNumber);
+    finishFrame(begin);
+}
+
+void GlRenderer::finishFrame(double begin) {
     reportGlError();
     drawSeconds = now() - begin;
 }

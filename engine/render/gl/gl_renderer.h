@@ -2,6 +2,7 @@
 // render components hold. Cameras draw in depth order into their viewport rectangles: opaque
 // meshes front to back in batches drawn by instancing, the sea, texture projections, the sky where nothing else is, then
 // transparent meshes, sprites, lines and particles back to front; the UI goes on top of all.
+// A full-screen video replaces the whole picture while it plays.
 // Below a render scale of 1 the cameras draw into a smaller picture that is stretched over the
 // window before the UI, which is always drawn at the window's size.
 // In the steady state a frame allocates nothing: every list is kept and reused.
@@ -19,6 +20,7 @@
 #include "engine/render/gl/sky_and_sea.h"
 #include "engine/render/gl/texture_cache.h"
 #include "engine/render/gl/ui_pass.h"
+#include "engine/render/gl/video_quad.h"
 #include "engine/render/material.h"
 
 #include <cstdint>
@@ -93,6 +95,7 @@ private:
     void drawTransparent(const FrameView& v);
     void setupAssetsRoot();
     void reportGlError();
+    void finishFrame(double begin);
 
     GlDialect dialect;
     bool started = false;
@@ -114,6 +117,7 @@ private:
     SceneTarget sceneTarget;
     InstanceStream instances;
     UiPass ui;
+    VideoQuad videoQuad;
 
     Material defaultMaterial;
     Material defaultTransparent;

@@ -26,7 +26,7 @@ TEST_F(VideoTest, WithoutALengthAHeadlessVideoEndsAtOnce) {
     EXPECT_EQ(video->history()[0].request.file, "Submarine.mp4");
     EXPECT_EQ(video->history()[0].end, VideoEnd::Finished);
     EXPECT_TRUE(
-        world.log().contains("Video: playing Submarine.mp4 full screen, a touch cancels it"));
+        world.log().contains("Video: playing Submarine.mp4 full screen, a touch or a key cancels it"));
     EXPECT_TRUE(world.log().contains("Video: Submarine.mp4 finished"));
 }
 
@@ -66,6 +66,15 @@ TEST_F(VideoTest, AMouseClickCancelsItToo) {
     EXPECT_EQ(video->history().at(0).end, VideoEnd::Cancelled);
 }
 
+TEST_F(VideoTest, AKeyCancelsItToo) {
+    video->headlessLength = 10;
+    video->play({"Intro.mp4"});
+    writes->queued.push_back([](Input& in) { in.setKey("Return", true); });
+    step();
+    EXPECT_EQ(video->history().at(0).end, VideoEnd::Cancelled);
+    EXPECT_TRUE(world.log().contains("Video: Intro.mp4 cancelled by a key"));
+}
+
 TEST_F(VideoTest, ANewVideoStopsThePlayingOne) {
     video->headlessLength = 10;
     video->play({"a.mp4"});
@@ -82,7 +91,7 @@ TEST_F(VideoTest, FileNamesMustStayInsideTheAssets) {
         EXPECT_FALSE(video->play({bad})) << bad;
     EXPECT_TRUE(video->history().empty());
     EXPECT_TRUE(world.log().contains(
-        "Video: refusing \"../secret.mp4\": the file name leaves the assets folder"));
+        "Video: refusing \"../secret.mp4\": the asset path leaves assets/ through \"..\""));
     EXPECT_TRUE(video->play({"films/intro.mp4"}));
 }
 
