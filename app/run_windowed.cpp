@@ -177,6 +177,7 @@ int runWindowed(World& world, const WindowOptions& options) {
             return 1;
         }
         chooseGraphics(world, options);
+        services.renderer->drawsUi = !options.hideUi;
         world.log().info(str("Window ", window->pixelWidth(), " x ", window->pixelHeight(), " (",
                              window->videoDriver(), "), ", GlRenderer::describeContext(), "; graphics ",
                              graphicsName(world)));

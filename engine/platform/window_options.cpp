@@ -34,6 +34,7 @@ std::string windowUsage() {
            "  --screenshot-frame N  the frame to capture (default 1), or to start capturing at\n"
            "  --capture DIR         write frames as numbered PNGs into DIR until the run stops\n"
            "  --capture-every N     capture every Nth frame (default 1)\n"
+           "  --hide-ui             draw the scene without the UI over it\n"
            "  --timings             log the frame rate and render cost when stopping\n"
            "  --nav-debug           draw the navigation mesh and the agents' paths\n"
            "  --graphics Q          low, medium or high for this run (default: as last chosen)\n";
@@ -57,6 +58,8 @@ std::string takeWindowOptions(std::vector<std::string>& args, WindowOptions& out
             out.timings = true;
         } else if (a == "--nav-debug") {
             out.navDebug = true;
+        } else if (a == "--hide-ui") {
+            out.hideUi = true;
         } else if (a == "--size") {
             if (!value(v)) return a + " needs a value";
             if (!parseSize(v, out.width, out.height)) return "--size needs a size like 1280x720, got " + v;

@@ -24,6 +24,7 @@ struct WindowOptions {
     // folder (00001.png, ...), until the run stops: the pictures of a film.
     std::string captureFolder;
     int captureEvery = 1;
+    bool hideUi = false;           // draw the scene alone (the intro film is shot so)
     bool timings = false;          // log the frame rate and the render cost when stopping
     bool navDebug = false;         // draw the navigation mesh and the agents' paths
     int graphicsQuality = -1;      // 0 low, 1 medium, 2 high for this run; -1: the stored one

@@ -117,25 +117,26 @@ void Video::endFrame() {
 // The clock starts with the first picture, so a slow open skips nothing; after that the
 // picture due is shown, late ones dropped, and the video ends after its last picture.
 void Video::advanceDecoded() {
+    float dt = world().time().unscaledDelta;
+    bool started = shownNumber > 0;
+    if (started) playedSeconds += dt;
+    else openingSeconds += dt;
+    auto took = playback->take(started ? playedSeconds : 0, shown, waitForPictures, decodeTimeout);
+    if (took == VideoPlayback::Take::New) {
+        ++shownNumber;
+        if (!started) startSound();
+    }
     if (std::string why = playback->failure(); !why.empty()) {
         fail(why);
-        return;
+    } else if (took == VideoPlayback::Take::Stuck) {
+        fail(str("its decoder gave no picture within ", decodeTimeout, " s"));
+    } else if (shownNumber > 0) {
+        if (playback->drained() && playedSeconds + kTimeSlack >= playback->endTime()) end(VideoEnd::Finished);
+    } else if (playback->drained()) {
+        fail("it holds no picture");
+    } else if (openingSeconds > decodeTimeout) {
+        fail(str("it did not open within ", decodeTimeout, " s"));
     }
-    if (shownNumber == 0) {
-        openingSeconds += world().time().unscaledDelta;
-        if (playback->take(0, shown, waitForPictures)) {
-            ++shownNumber;
-            startSound();
-        } else if (playback->drained()) {
-            fail("it holds no picture");
-        } else if (openingSeconds > openTimeout) {
-            fail(str("it did not open within ", openTimeout, " s"));
-        }
-        return;
-    }
-    playedSeconds += world().time().unscaledDelta;
-    if (playback->take(playedSeconds, shown, waitForPictures)) ++shownNumber;
-    if (playback->drained() && playedSeconds + kTimeSlack >= playback->endTime()) end(VideoEnd::Finished);
 }
 
 // The sound starts with the first picture and goes on through the pause of all audio (the

@@ -41,8 +41,9 @@ struct VideoRecord {
 class Video : public Service, public InputListener {
 public:
     static constexpr const char* folder = "video";
-    // Seconds a file may take to open before it counts as unplayable.
-    static constexpr double openTimeout = 5;
+    // Seconds a file may take to open, or a picture to decode when frames wait for them,
+    // before the video counts as unplayable.
+    static constexpr double decodeTimeout = 5;
 
     Video();
     ~Video() override;

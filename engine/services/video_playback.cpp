@@ -2,6 +2,8 @@
 
 #include "engine/core/world.h"
 
+#include <chrono>
+
 namespace iw {
 
 VideoPlayback::VideoPlayback(std::unique_ptr<VideoDecoder> d, std::filesystem::path f)
@@ -63,14 +65,13 @@ bool VideoPlayback::decodeOne(std::unique_lock<std::mutex>& lock) {
     return true;
 }
 
-bool VideoPlayback::take(double time, VideoPicture& shown, bool wait) {
+VideoPlayback::Take VideoPlayback::take(double time, VideoPicture& shown, bool wait, double maxWait) {
     std::unique_lock lock(mutex);
-    if (wait) {
-        changed.wait(lock, [&] {
+    if (wait && !changed.wait_for(lock, std::chrono::duration<double>(maxWait), [&] {
             return finished || !failed.empty() || queue.size() == queueLength ||
                    (!queue.empty() && queue.back().time > time + kTimeSlack);
-        });
-    }
+        }))
+        return Take::Stuck;
     bool took = false;
     while (!queue.empty() && queue.front().time <= time + kTimeSlack) {
         if (took || !shown.rgba.empty()) spare.push_back(std::move(shown));
@@ -80,7 +81,7 @@ bool VideoPlayback::take(double time, VideoPicture& shown, bool wait) {
         took = true;
     }
     if (took) changed.notify_all();
-    return took;
+    return took ? Take::New : Take::Same;
 }
 
 bool VideoPlayback::drained() {

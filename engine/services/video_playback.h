@@ -26,10 +26,12 @@ public:
     VideoPlayback(const VideoPlayback&) = delete;
     VideoPlayback& operator=(const VideoPlayback&) = delete;
 
-    // Swaps into `shown` the newest picture due at `time` (seconds from the first picture);
-    // false when there is none newer than the one shown. With `wait`, first waits until the
-    // worker has decoded past `time` (or ended): every run then shows the same pictures.
-    bool take(double time, VideoPicture& shown, bool wait);
+    enum class Take { New, Same, Stuck };
+    // Swaps into `shown` the newest picture due at `time` (seconds from the first picture):
+    // New, or Same when there is none newer than the one shown. With `wait`, first waits until
+    // the worker has decoded past `time` (or ended), so every run shows the same pictures;
+    // Stuck when the worker did not get there within `maxWait` seconds.
+    Take take(double time, VideoPicture& shown, bool wait, double maxWait);
     // The worker decoded its last picture and every one was taken.
     bool drained();
     // Why the file cannot be played (it did not open, or broke while decoding); "" if fine.

@@ -208,11 +208,14 @@ void GlRenderer::draw() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     orderCameras(RenderScene::of(world()).cameras.all(), cameras);
-    for (const Camera* c : cameras) drawCamera(*c, scale);
+    for (const Camera* c : cameras)
+        if (drawsUi || c->rect.z >= 1) drawCamera(*c, scale);
     glDisable(GL_SCISSOR_TEST);
     if (scaled) sceneTarget.present(int(screen.x), int(screen.y));
-    ui.draw(world(), screen, textures, fonts);
-    drawCalls += ui.drawCalls();
+    if (drawsUi) {
+        ui.draw(world(), screen, textures, fonts);
+        drawCalls += ui.drawCalls();
+    }
     if (film && film->picture())
         videoQuad.draw(film->picture(), film->pictureNumber(), int(screen.x), int(screen.y), false);
     if (frameNumber % 60 == 0) meshes.evict(frameNumber);

@@ -47,6 +47,7 @@ public:
     bool running() const { return started; }
 
     void draw() override;
+    bool drawsUi = true;  // false: the scene alone, without the UI and inset cameras (the radar)
 
     // Seconds the last draw() took to issue its commands (the GPU may still be working).
     double lastDrawSeconds() const { return drawSeconds; }

@@ -46,13 +46,15 @@ TEST(WindowOptions, AScreenshotRunStepsAFixedSixtiethUnlessToldOtherwise) {
 }
 
 TEST(WindowOptions, ACaptureOfFramesStepsAFixedSixtiethToo) {
-    std::vector<std::string> args = {"--capture", "frames", "--capture-every", "4", "--screenshot-frame", "60"};
+    std::vector<std::string> args = {"--capture", "frames", "--capture-every", "4", "--screenshot-frame", "60",
+                                     "--hide-ui"};
     WindowOptions o;
     EXPECT_EQ(takeWindowOptions(args, o), "");
     EXPECT_TRUE(args.empty());
     EXPECT_EQ(o.captureFolder, "frames");
     EXPECT_EQ(o.captureEvery, 4);
     EXPECT_EQ(o.screenshotFrame, 60);
+    EXPECT_TRUE(o.hideUi);
     EXPECT_FLOAT_EQ(o.frameStep(), 1.0f / 60.0f);
 }
 

@@ -1,7 +1,14 @@
 #include "engine/services/video.h"
 
+#include "engine/scene/asset_store.h"
+
 #include "tests/engine/input/frame_writes.h"
 #include "tests/support/test_world.h"
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <thread>
 
 namespace iw {
 namespace {
@@ -93,6 +100,44 @@ TEST_F(VideoTest, FileNamesMustStayInsideTheAssets) {
     EXPECT_TRUE(world.log().contains(
         "Video: refusing \"../secret.mp4\": the asset path leaves assets/ through \"..\""));
     EXPECT_TRUE(video->play({"films/intro.mp4"}));
+}
+
+// A decoder whose file never finishes opening, as a stalled network mount would behave.
+class StalledDecoder : public VideoDecoder {
+public:
+    std::string open(const std::filesystem::path&) override {
+        while (!stop) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return "interrupted";
+    }
+    VideoInfo info() const override { return {}; }
+    VideoSound sound() override { return {}; }
+    bool next(VideoPicture&) override { return false; }
+    const std::string& error() const override { return none; }
+    void interrupt() override { stop = true; }
+
+private:
+    std::atomic<bool> stop{false};
+    std::string none;
+};
+
+TEST_F(VideoTest, AFileThatNeverOpensGivesUpAndUncoversTheScreen) {
+    auto root = test::uniqueTempPath("stalled-assets");
+    std::filesystem::create_directories(root / Video::folder);
+    std::ofstream(root / Video::folder / "slow.mp4") << "x";
+    world.addService(std::make_unique<AssetStore>(root));
+    video->setDecoder([] { return std::make_unique<StalledDecoder>(); });
+    ASSERT_TRUE(video->play({"slow.mp4"}));
+    step(290);  // 4.8 s
+    EXPECT_TRUE(video->isPlaying());
+    EXPECT_TRUE(video->coversScreen());
+    step(20);
+    EXPECT_FALSE(video->isPlaying());
+    EXPECT_FALSE(video->coversScreen());
+    EXPECT_EQ(video->history().back().end, VideoEnd::Failed);
+    EXPECT_EQ(world.log().lines().back().text,
+              str("Video: slow.mp4 cannot be played (it did not open within ", Video::decodeTimeout,
+                  " s); going on without it"));
+    std::filesystem::remove_all(root);
 }
 
 }  // namespace
