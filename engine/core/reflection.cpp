@@ -4,6 +4,27 @@
 
 namespace iw {
 
+const char* argKindName(ArgKind kind) {
+    switch (kind) {
+    case ArgKind::None: return "no argument";
+    case ArgKind::Bool: return "a bool";
+    case ArgKind::Int: return "an int";
+    case ArgKind::Float: return "a float";
+    case ArgKind::String: return "a string";
+    }
+    return "?";
+}
+
+ArgKind argKindOf(const Arg& arg) {
+    constexpr ArgKind kinds[] = {ArgKind::None, ArgKind::Bool, ArgKind::Int, ArgKind::Float,
+                                 ArgKind::String};
+    return kinds[arg.index()];
+}
+
+bool argFits(ArgKind wanted, ArgKind given) {
+    return wanted == given || (wanted == ArgKind::Float && given == ArgKind::Int);
+}
+
 const MethodInfo* TypeInfo::findMethod(std::string_view method) const {
     for (const auto& m : methods)
         if (m.name == method) return &m;

@@ -117,10 +117,20 @@ struct RecordInfo {
     std::vector<FieldInfo> fields;
 };
 
+// What a method callable by name takes; an int reaches a float parameter as its value.
+enum class ArgKind { None, Bool, Int, Float, String };
+
 struct MethodInfo {
     std::string name;
     std::function<void(Component&, const Arg&)> call;
+    ArgKind argument = ArgKind::None;
 };
+
+const char* argKindName(ArgKind kind);  // "no argument", "a bool", ...
+// The argument an Arg holds.
+ArgKind argKindOf(const Arg& arg);
+// Whether a method taking `wanted` receives `given` as it is (an int widens to a float).
+bool argFits(ArgKind wanted, ArgKind given);
 
 namespace detail {
 
@@ -259,6 +269,9 @@ struct TypeInfo {
     unsigned hooks = 0;
     // True for components of this type or of a type derived from it.
     std::function<bool(const Component&)> isInstance;
+    // Checks the component's bindings by name (calls, targets) once its scene has loaded;
+    // returns what is wrong, or "" when every binding reaches something.
+    std::function<std::string(const Component&)> checkBindings;
 
     const MethodInfo* findMethod(std::string_view method) const;
     const FieldInfo* findField(std::string_view field) const;
@@ -280,14 +293,24 @@ public:
 
     template <class Owner>
     TypeBuilder& method(std::string name, void (Owner::*fn)()) {
-        return add(std::move(name), [fn](Component& c, const Arg&) { (cast<Owner>(c).*fn)(); });
+        return add(std::move(name), [fn](Component& c, const Arg&) { (cast<Owner>(c).*fn)(); },
+                   ArgKind::None);
     }
     template <class Owner, class A>
     TypeBuilder& method(std::string name, void (Owner::*fn)(A)) {
         using V = std::remove_cvref_t<A>;
-        return add(std::move(name), [fn](Component& c, const Arg& arg) {
-            (cast<Owner>(c).*fn)(argAs<V>(arg));
-        });
+        return add(
+            std::move(name),
+            [fn](Component& c, const Arg& arg) { (cast<Owner>(c).*fn)(argAs<V>(arg)); },
+            kindOf<V>());
+    }
+
+    template <class Owner>
+    TypeBuilder& checkBindings(std::string (Owner::*fn)() const) {
+        info.checkBindings = [fn](const Component& c) {
+            return (static_cast<const Owner&>(c).*fn)();
+        };
+        return *this;
     }
 
     TypeBuilder& startOrder(int order) {
@@ -310,9 +333,21 @@ private:
     static Owner& cast(Component& c) {
         return static_cast<Owner&>(c);
     }
-    TypeBuilder& add(std::string name, std::function<void(Component&, const Arg&)> call) {
-        info.methods.push_back({std::move(name), std::move(call)});
+    TypeBuilder& add(std::string name, std::function<void(Component&, const Arg&)> call,
+                     ArgKind argument) {
+        info.methods.push_back({std::move(name), std::move(call), argument});
         return *this;
+    }
+    template <class V>
+    static constexpr ArgKind kindOf() {
+        if constexpr (std::is_same_v<V, bool>) return ArgKind::Bool;
+        else if constexpr (std::is_same_v<V, int>) return ArgKind::Int;
+        else if constexpr (std::is_same_v<V, float>) return ArgKind::Float;
+        else {
+            static_assert(std::is_same_v<V, std::string>,
+                          "a method callable by name takes a bool, int, float or string");
+            return ArgKind::String;
+        }
     }
 
     TypeInfo& info;

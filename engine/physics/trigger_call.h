@@ -23,6 +23,7 @@ public:
 
     void onTriggerEnter(Collider& other) override;
     bool fired() const { return calls > 0; }
+    std::string checkBindings() const;
 
 private:
     int calls = 0;

@@ -11,7 +11,15 @@ void Button::describe(TypeBuilder& t) {
     t.field("interactable", &Button::interactable)
         .field("onClick", &Button::onClick)
         .field("onPress", &Button::onPress)
-        .field("onRelease", &Button::onRelease);
+        .field("onRelease", &Button::onRelease)
+        .checkBindings(&Button::checkBindings);
+}
+
+std::string Button::checkBindings() const {
+    for (auto [calls, name] : {std::pair{&onClick, "onClick"}, std::pair{&onPress, "onPress"},
+                               std::pair{&onRelease, "onRelease"}})
+        if (std::string e = checkAll(*calls, name); !e.empty()) return e;
+    return "";
 }
 
 bool Button::isInteractable() const { return interactable && groupsLetReact(*this); }

@@ -24,6 +24,7 @@ public:
     bool isInteractable() const;
     // What a finished press does: runs onClick when interactable.
     void click();
+    std::string checkBindings() const;
 
     void pointerDown(const PointerEvent& e) override;
     void pointerUp(const PointerEvent& e) override;

@@ -52,6 +52,32 @@ void UICall::invoke(const SceneObject& from) const {
     }
 }
 
+std::string UICall::check() const {
+    const SceneObject* object = target.get();
+    if (!object) return str("the call of \"", method, "\" has no target");
+    if (method == "SetActive" && component.empty() && argument == CallArgument::Bool) return "";
+    const ArgKind given = argKindOf(arg());
+    int reached = 0;
+    for (const auto& c : object->components()) {
+        if (!component.empty() && c->type().name != component) continue;
+        const MethodInfo* m = c->type().findMethod(method);
+        if (!m) continue;
+        if (!argFits(m->argument, given))
+            return str(c->type().name, ".", method, " of ", object->path(), " takes ",
+                       argKindName(m->argument), ", the call gives ", argKindName(given));
+        ++reached;
+    }
+    if (reached > 0) return "";
+    std::string who = component.empty() ? "no component" : "no " + component;
+    return str(who, " of ", object->path(), " exposes \"", method, "\"");
+}
+
+std::string checkAll(const std::vector<UICall>& calls, const std::string& name) {
+    for (size_t i = 0; i < calls.size(); ++i)
+        if (std::string e = calls[i].check(); !e.empty()) return str(name, "[", i, "]: ", e);
+    return "";
+}
+
 void invokeAll(const std::vector<UICall>& calls, const SceneObject& from) {
     // A call may change the list's owner (even destroy it): copy the calls first.
     std::vector<UICall> copy = calls;

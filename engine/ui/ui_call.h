@@ -34,8 +34,13 @@ struct UICall {
     // bool and no component switches the target object itself. A missing target or a method
     // nobody exposes is logged as an error naming `from`, the control that called.
     void invoke(const SceneObject& from) const;
+    // What would go wrong when it runs: no target, nothing exposing the method, or an
+    // argument the method does not take; "" when the call reaches its method.
+    std::string check() const;
 };
 
 void invokeAll(const std::vector<UICall>& calls, const SceneObject& from);
+// The first wrong call of a list, as "name[i]: what", or "".
+std::string checkAll(const std::vector<UICall>& calls, const std::string& name);
 
 }  // namespace iw

@@ -1,5 +1,6 @@
 #include "game/session/event_manager.h"
 
+#include "engine/core/assert.h"
 #include "engine/core/world.h"
 
 #include <algorithm>
@@ -18,6 +19,11 @@ EventManager* EventManager::Instance() {
 
 void EventManager::StartListening(const std::string& eventName, iw::Component& owner,
                                   const std::string& method) {
+    // Listeners subscribe in code, so a method the owner does not expose is a programming error
+    // that would otherwise surface only as an event nobody seems to hear.
+    const iw::MethodInfo* m = owner.type().findMethod(method);
+    IW_ASSERT(m && m->argument == iw::ArgKind::None,
+              "an event listener subscribes a method its type exposes without an argument");
     EventManager* bus = Instance();
     if (!bus) return;
     (*bus->eventDictionary)[eventName].push_back({iw::Ref<iw::Component>(owner), method});

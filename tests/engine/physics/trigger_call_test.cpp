@@ -74,5 +74,13 @@ TEST_F(TriggerCalls, AMethodNobodyHasIsReported) {
     EXPECT_TRUE(world.log().contains("TriggerCall on Zone: nothing on Target has a method \"Pong\""));
 }
 
+TEST_F(TriggerCalls, ItsMethodIsCheckedBeforeAnythingEnters) {
+    auto& target = recorder("Target");
+    EXPECT_EQ(zone(&target.object(), "Ping").checkBindings(), "");
+    EXPECT_EQ(zone(&target.object(), "Pong").checkBindings(),
+              "nothing on Target has a method \"Pong\"");
+    EXPECT_TRUE(journal.empty());
+}
+
 }  // namespace
 }  // namespace iw

@@ -104,9 +104,21 @@ public:
     int value = 0;
 };
 
+// A binding by name that checks itself once its scene has loaded.
+class Binder : public Component {
+public:
+    static constexpr const char* typeName = "Binder";
+    static void describe(TypeBuilder& t) {
+        t.field("target", &Binder::target).checkBindings(&Binder::checkBindings);
+    }
+    Ref<SceneObject> target;
+    std::string checkBindings() const { return target ? "" : "its target is missing"; }
+};
+
 inline void registerSampleTypes(World& world) {
     world.types().add<Sample>();
     world.types().add<Other>();
+    world.types().add<Binder>();
 }
 
 }  // namespace test

@@ -313,5 +313,19 @@ TEST_F(SceneFile, ReferencesToAnotherSceneCannotBeSaved) {
         << r.error;
 }
 
+// A binding is checked once references are placed, wherever it sits in the tree, and a wrong
+// one refuses the whole load with the object and the component named.
+TEST_F(SceneFile, AWrongBindingRefusesTheLoadNamingTheObject) {
+    const char* good = R"({"objects": [{"name": "Dock", "children": [
+        {"name": "Crane", "components": [{"type": "Binder", "fields": {"target": "Dock"}}]}]}]})";
+    EXPECT_TRUE(loadText(good));
+
+    const char* bad = R"({"objects": [{"name": "Dock", "children": [
+        {"name": "Crane", "components": [{"type": "Other"}, {"type": "Binder"}]}]}]})";
+    LoadResult r = loadSceneText(world, bad, "dock.json");
+    EXPECT_EQ(r.scene, nullptr);
+    EXPECT_EQ(r.error, "dock.json: object Dock/Crane, component Binder: its target is missing");
+}
+
 }  // namespace
 }  // namespace iw

@@ -111,6 +111,44 @@ TEST_F(Buttons, AMissingTargetOrAMethodNobodyExposesIsLogged) {
     EXPECT_TRUE(calls->calls.empty());
 }
 
+// What a scene load checks before any press: the same faults the press would log, and an
+// argument the method does not take, which a press would silently turn into its default.
+TEST_F(Buttons, EveryWrongCallIsFoundBeforeItRuns) {
+    struct Case {
+        const char* method;
+        const char* component;
+        CallArgument argument;
+        bool targeted;
+        const char* says;  // "" for a call that reaches its method
+    } cases[] = {
+        {"Hit", "", CallArgument::None, true, ""},
+        {"TakeFloat", "", CallArgument::Int, true, ""},
+        {"TakeString", "CallLog", CallArgument::String, true, ""},
+        {"SetActive", "", CallArgument::Bool, true, ""},
+        {"Hit", "", CallArgument::None, false, "the call of \"Hit\" has no target"},
+        {"PlayBtn", "", CallArgument::None, true, "no component of Receiver exposes \"PlayBtn\""},
+        {"Hit", "Recorder", CallArgument::None, true, "no Recorder of Receiver exposes \"Hit\""},
+        {"TakeInt", "", CallArgument::None, true,
+         "CallLog.TakeInt of Receiver takes an int, the call gives no argument"},
+        {"TakeBool", "", CallArgument::String, true,
+         "CallLog.TakeBool of Receiver takes a bool, the call gives a string"},
+        {"Hit", "", CallArgument::Float, true,
+         "CallLog.Hit of Receiver takes no argument, the call gives a float"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.method);
+        UICall call = callTo(c.method);
+        call.component = c.component;
+        call.argument = c.argument;
+        if (!c.targeted) call.target = {};
+        EXPECT_EQ(call.check(), c.says);
+    }
+    Button& b = button("b", canvas("Canvas"), {100, 100});
+    b.onRelease = {callTo("Hit"), callTo("Hop")};
+    EXPECT_EQ(b.checkBindings(), "onRelease[1]: no component of Receiver exposes \"Hop\"");
+    EXPECT_TRUE(calls->calls.empty()) << "checking runs nothing";
+}
+
 TEST_F(Buttons, ClickRunsNothingWhenNotInteractable) {
     Button& b = button("b", canvas("Canvas"), {100, 100});
     b.interactable = false;

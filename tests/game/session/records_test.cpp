@@ -176,4 +176,11 @@ TEST_F(Bus, WithoutABusNothingHappensButTheLogLine) {
     EXPECT_TRUE(world.log().contains("No EventManager In The Scene"));
 }
 
+TEST_F(Bus, SubscribingAMethodTheListenerLacksIsAProgrammingError) {
+    make<EventManager>("bus");
+    auto& a = listener("A");
+    EXPECT_DEATH(EventManager::StartListening("EnemyKilled", a, "OnEnemyKiled"),
+                 "a method its type exposes");
+}
+
 }  // namespace

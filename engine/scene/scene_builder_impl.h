@@ -1,0 +1,218 @@
+// The state of one scene load while it is built in steps, shared by the files that build it:
+// reading the file, objects and components, prefab instances and references. Only those
+// files include this.
+#pragma once
+
+#include "engine/core/assert.h"
+#include "engine/core/world.h"
+#include "engine/scene/asset_store.h"
+#include "engine/scene/json_codec.h"
+#include "engine/scene/object_path.h"
+#include "engine/scene/project.h"
+#include "engine/scene/scene_file.h"
+
+#include <algorithm>
+#include <deque>
+#include <map>
+#include <unordered_map>
+
+namespace iw {
+
+namespace scenefile {
+
+using json::Json;
+
+inline constexpr int kMaxDepth = 100;
+// Prefab instances multiply: a few small files could otherwise fill the memory.
+inline constexpr size_t kMaxObjects = 20'000;
+
+// What paths inside one file start from: the scene's roots, or a prefab instance's root.
+struct Scope {
+    bool scene = false;
+    SceneObject* root = nullptr;
+    std::string rootName;  // the prefab root's name as its own file writes it
+};
+
+struct Override {
+    const Json* value;
+    std::string target;  // "object \"Hull\", component Gun", for messages
+    std::string field;
+    bool used = false;
+};
+
+// The field values an instance entry gives to objects of its prefab, by object path,
+// component and field.
+struct OverrideSet {
+    std::string file;      // where the instance entry is written
+    Scope* scope;          // what references in the values start from
+    std::string instance;  // the instance's path in that file, for messages
+    std::map<std::string, Override> byKey;
+};
+
+inline std::string overrideKey(std::string_view path, const ComponentKey& c,
+                               std::string_view field) {
+    return std::string(path) + "\n" + c.text() + "\n" + std::string(field);
+}
+
+// One file being read at the current object: the scene file, or one prefab per instance.
+struct Frame {
+    const std::string* file;
+    Scope* scope;
+    OverrideSet* overrides = nullptr;  // given by the instance that opened this frame
+    std::string relPath;               // of the object from the frame's root
+    bool atRoot = false;               // the next object made is this frame's root
+
+    std::string pathInFile() const {
+        if (scope->scene) return relPath;
+        return relPath.empty() ? scope->rootName : scope->rootName + "/" + relPath;
+    }
+};
+
+struct Instance {
+    const Json* entry;
+    const std::string* file;
+};
+
+struct Item {
+    const Json* object;
+    SceneObject* parent;
+    std::vector<Frame> frames;
+    std::vector<Instance> instances;  // entries that place this object, outermost first
+    int depth;
+    size_t entry;  // index among its siblings in the file, for messages before it has a name
+};
+
+struct PendingRef {
+    RefBase* ref;
+    RefTarget target;
+    std::string path;
+    Scope* scope;
+    std::string place;
+};
+
+struct Failure {
+    std::string message;
+};
+
+inline bool hasOnly(const Json& object, std::initializer_list<const char*> keys,
+                    std::string& unknown) {
+    for (const auto& item : object.items()) {
+        const std::string& key = item.key();
+        if (std::none_of(keys.begin(), keys.end(), [&](const char* k) { return key == k; })) {
+            unknown = key;
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace scenefile
+
+struct SceneBuilder::Impl : json::ReadSink {
+    using Scope = scenefile::Scope;
+    using Override = scenefile::Override;
+    using OverrideSet = scenefile::OverrideSet;
+    using Frame = scenefile::Frame;
+    using Instance = scenefile::Instance;
+    using Item = scenefile::Item;
+    using PendingRef = scenefile::PendingRef;
+    using Failure = scenefile::Failure;
+    using Json = json::Json;
+
+    enum class Stage { Read, Build, Resolve, Done };
+
+    World& world;
+    AssetStore& assets;
+    Project fallbackProject;
+    const Project& project;
+    std::string file;  // the scene file, as messages name it
+    std::string text;
+    bool fromFile = true;
+
+    Stage stage = Stage::Read;
+    std::string failure;
+    std::unique_ptr<Scene> scene;
+    std::map<std::string, Json> documents;  // parsed files by path; nodes stay put
+    std::deque<Scope> scopes;
+    std::deque<OverrideSet> overrideSets;
+    std::vector<Item> work;
+    std::vector<PendingRef> pending;
+    std::unordered_map<const SceneObject*, std::unordered_map<std::string, size_t>> nameCounts;
+    size_t createdObjects = 0;
+    size_t total = 0, built = 0;
+
+    // While a field is read: where its references start from and how messages name it.
+    Scope* readScope = nullptr;
+    std::string readPlace;
+
+    Impl(World& w, std::string path)
+        : world(w), assets(storeOf(w)), project(projectOf(w)), file(std::move(path)) {}
+
+    AssetStore& storeOf(World& w) {
+        AssetStore* s = w.service<AssetStore>();
+        IW_ASSERT(s, "scene loading needs an AssetStore service in the world");
+        return *s;
+    }
+    const Project& projectOf(World& w) {
+        const Project* p = w.service<Project>();
+        return p ? *p : fallbackProject;
+    }
+
+    [[noreturn]] void fail(std::string message) { throw Failure{std::move(message)}; }
+
+    std::string at(const Item& item, const std::string& what) const {
+        const Frame& f = item.frames.back();
+        std::string where = *f.file + ": object " + f.pathInFile();
+        if (item.frames.size() > 1) where += " (scene object " + item.frames.front().relPath + ")";
+        return where + ": " + what;
+    }
+
+    // The stages of a load (scene_builder.cpp)
+    void read();
+    const Json* objectList(const Json& doc, const std::string& name);
+    static size_t countEntries(const Json& objects);
+    void build(size_t maxObjects);
+    void resolve();
+
+    // Objects and their properties (scene_builder_objects.cpp)
+    void buildItem(Item& item, std::vector<Item>& stack);
+    std::string nameOf(const Item& item);
+    SceneObject& makeObject(Item& item, const std::string& name);
+    void applyProperties(const Item& item, SceneObject& obj, const Json& o);
+    int layerOf(const Item& item, const Json& layer);
+    void readTransform(const Item& item, Transform& t, const Json& value);
+
+    // Components and their fields (scene_builder_objects.cpp)
+    void addComponents(const Item& item, SceneObject& obj, const Json& list);
+    void readComponentFields(const Item& item, Component& c, const ComponentKey& key,
+                             const Json& entry);
+    void readValue(Component* owner, const FieldInfo& field, const Json& value, Scope* scope,
+                   std::string place);
+    std::string reference(RefBase& ref, const RefTarget& target, const std::string& path,
+                          const std::string& field) override;
+    std::string asset(AssetRefBase& ref, const std::string& path) override;
+
+    // Prefab instances and their overrides (scene_builder_prefabs.cpp)
+    void expandPrefab(Item& item);
+    void checkNotIncluded(const Item& item, const std::string& path);
+    // Each prefab file is read and parsed once per load, however many instances it has.
+    const Json& prefabRoot(const Item& item, const std::string& path);
+    OverrideSet* readOverrides(const Item& item, const Json& o, const std::string& rootName);
+    static std::string canonicalPath(const std::string& path);
+    // The outermost instance that sets this field wins; the inner ones it hides still count
+    // as used.
+    std::pair<Override*, const OverrideSet*> findOverride(const Item& item, const ComponentKey& key,
+                                                          const std::string& field);
+    void checkOverridesUsed();
+
+    // References and calls by name, placed and checked once every object is built
+    // (scene_builder_references.cpp)
+    void resolveOne(const PendingRef& p);
+    static Component* firstInstance(const SceneObject& obj, const TypeInfo& type);
+    SceneObject* findInScope(const Scope& scope, const std::string& path);
+    // Calls by name are checked once every reference is placed, so a wrong binding is a load
+    // error rather than a log line when a player first presses the control.
+    void checkBindings();
+};
+
+}  // namespace iw
