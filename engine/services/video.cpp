@@ -89,6 +89,8 @@ void Video::stop() {
     if (playing) end(VideoEnd::Stopped);
 }
 
+void Video::sceneUnloading(Scene&) { stop(); }
+
 void Video::end(VideoEnd how, std::string_view cause) {
     if (how != VideoEnd::Failed) world().log().info(str("Video: ", playing->file, " ", endText(how), cause));
     playback.reset();

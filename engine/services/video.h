@@ -78,6 +78,8 @@ public:
 
     void inputRead(Input& input) override;
     void endFrame() override;
+    // A video belongs to the scene that started it: loading another stops it.
+    void sceneUnloading(Scene&) override;
 
 protected:
     void end(VideoEnd how, std::string_view cause = "");

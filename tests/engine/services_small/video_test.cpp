@@ -93,6 +93,14 @@ TEST_F(VideoTest, ANewVideoStopsThePlayingOne) {
     EXPECT_FALSE(video->isPlaying());
 }
 
+TEST_F(VideoTest, LoadingAnotherSceneStopsIt) {
+    video->headlessLength = 10;
+    video->play({"Intro.mp4"});
+    world.replaceScene(world.makeScene());
+    EXPECT_FALSE(video->isPlaying());
+    EXPECT_EQ(video->history().at(0).end, VideoEnd::Stopped);
+}
+
 TEST_F(VideoTest, FileNamesMustStayInsideTheAssets) {
     for (const char* bad : {"", "/etc/passwd", "../secret.mp4", "films/../../x.mp4"})
         EXPECT_FALSE(video->play({bad})) << bad;

@@ -15,20 +15,26 @@
 namespace iw {
 namespace {
 
-class IntroFilm : public test::TestWorld {
+class FilmWorld : public test::TestWorld {
 protected:
-    IntroFilm() {
+    FilmWorld() {
         input = &world.addService(std::make_unique<Input>());
         writes = static_cast<test::FrameWrites*>(
             &input->addSource(std::make_unique<test::FrameWrites>()));
         video = &world.addService(std::make_unique<Video>());
-        video->headlessLength = 20;
-        make<Movie>("Film");
-        step();
     }
     Input* input = nullptr;
     test::FrameWrites* writes = nullptr;
     Video* video = nullptr;
+};
+
+class IntroFilm : public FilmWorld {
+protected:
+    IntroFilm() {
+        video->headlessLength = 20;
+        make<Movie>("Film");
+        step();
+    }
 };
 
 TEST_F(IntroFilm, TheFilmPlaysFullScreenAndATouchEndsIt) {
@@ -45,29 +51,19 @@ TEST_F(IntroFilm, TheFilmPlaysFullScreenAndATouchEndsIt) {
 }
 
 // As the windowed game plays it: decoded from the assets' own film.
-class DecodedIntroFilm : public test::TestWorld {
+class DecodedIntroFilm : public FilmWorld {
 protected:
     DecodedIntroFilm() {
-        input = &world.addService(std::make_unique<Input>());
-        writes = static_cast<test::FrameWrites*>(&input->addSource(std::make_unique<test::FrameWrites>()));
-        video = &world.addService(std::make_unique<Video>());
         video->setDecoder(FfmpegVideoDecoder::factory());
         video->waitForPictures = true;
     }
     void useAssets(const std::filesystem::path& root) { world.addService(std::make_unique<AssetStore>(root)); }
-    void start() {
-        make<Movie>("Film");
-        step();
-    }
-    Input* input = nullptr;
-    test::FrameWrites* writes = nullptr;
-    Video* video = nullptr;
 };
 
 TEST_F(DecodedIntroFilm, TheAssetsFilmPlaysFullScreenUntilAKey) {
     useAssets(std::getenv("IW_ASSETS"));
-    start();
-    step(2);
+    make<Movie>("Film");
+    step(3);
     ASSERT_TRUE(video->isPlaying());
     EXPECT_TRUE(video->coversScreen());
     ASSERT_NE(video->picture(), nullptr);
