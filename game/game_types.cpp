@@ -28,6 +28,7 @@
 #include "game/naval/float_object_script.h"
 #include "game/naval/homing_missile.h"
 #include "game/naval/launcher.h"
+#include "game/naval/missile_battery.h"
 #include "game/naval/missile.h"
 #include "game/naval/object_damage_control.h"
 #include "game/naval/sea_surface.h"
@@ -118,6 +119,7 @@ void registerGameTypes(iw::TypeRegistry& types) {
     types.add<Missile>();
     types.add<HomingMissile>();
     types.add<Launcher>();
+    types.add<MissileBattery>();
     types.add<missileL>();
     types.add<blast>();
     types.add<DestroyableObject>();

@@ -3,6 +3,7 @@
 #include "engine/audio/audio_source.h"
 #include "engine/core/world.h"
 #include "engine/physics/physics_world.h"
+#include "engine/render/line_renderer.h"
 #include "engine/render/particle_system.h"
 #include "game/enemies/patrol.h"
 #include "game/session/all_ref.h"
@@ -19,12 +20,15 @@ void GunScript::describe(iw::TypeBuilder& t) {
         .field("NextTimeToFire", &GunScript::NextTimeToFire)
         .field("FireSound", &GunScript::FireSound)
         .field("fwd", &GunScript::fwd)
-        .method("Shoot", &GunScript::Shoot);
+        .field("Tracer", &GunScript::Tracer)
+        .method("Shoot", &GunScript::Shoot)
+        .method("HideTracer", &GunScript::HideTracer);
 }
 
 void GunScript::onStart() {
     GunPlay = object().getComponent<iw::AudioSource>();
     if (GunPlay) GunPlay->clip = FireSound;
+    HideTracer();
 }
 
 iw::Vec3 GunScript::muzzlePosition() const {
@@ -44,7 +48,9 @@ void GunScript::Shoot() {
     if (MuzzleFlash && !MuzzleFlash->isPlaying()) MuzzleFlash->play();
     auto* physics = world().service<iw::PhysicsWorld>();
     if (!physics || glm::length2(fwd) == 0) return;
-    const auto hit = physics->raycast(muzzlePosition() + iw::axis::up, glm::normalize(fwd), Range);
+    const iw::Vec3 from = muzzlePosition() + iw::axis::up;
+    const auto hit = physics->raycast(from, glm::normalize(fwd), Range);
+    showTracer(muzzlePosition(), hit ? hit->point : from + glm::normalize(fwd) * Range);
     if (!hit || !hit->object) return;
     iw::SceneObject& struck = *hit->object;
     if (!struck.compareTag("Player") && !struck.compareTag("Car")) return;
@@ -64,4 +70,18 @@ void GunScript::hurtPlayer(iw::SceneObject& struck) {
     if (!playerHealth) return;
     log().info(iw::str(playerHealth->CurrentHealth()));
     if (playerHealth->CurrentHealth() <= 0) log().info("Player Health is ZERO - GameOVEWR ");
+}
+
+void GunScript::showTracer(iw::Vec3 from, iw::Vec3 to) {
+    if (!Tracer) return;
+    Tracer->useWorldSpace = true;
+    const iw::Vec3 points[] = {from, to};
+    Tracer->setPositions(points);
+    Tracer->setEnabled(true);
+    cancelInvoke("HideTracer");
+    invoke("HideTracer", kTracerLife);
+}
+
+void GunScript::HideTracer() {
+    if (Tracer) Tracer->setEnabled(false);
 }

@@ -1,6 +1,7 @@
 #include "game/menus/settings_panel.h"
 
 #include "engine/core/world.h"
+#include "engine/render/render_settings.h"
 #include "engine/services/stored_settings.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
@@ -50,6 +51,10 @@ void SettingsPanel::describe(iw::TypeBuilder& t) {
 void SettingsPanel::onEnable() {
     auto* st = world().service<iw::StoredSettings>();
     settings = st ? GameSettings::load(*st) : GameSettings{};
+    // The panel shows the quality the game runs at, which the launch may have chosen for the
+    // machine (Low on a software renderer) before the player ever picked one.
+    if (const auto* render = world().service<iw::RenderSettings>())
+        settings.graphicsQuality = int(render->graphics().quality);
     prepare(musicSlider, 0, 100, settings.musicVolume);
     prepare(effectsSlider, 0, 100, settings.effectsVolume);
     prepare(sensitivitySlider, GameSettings::kMinSensitivity, GameSettings::kMaxSensitivity,

@@ -14,15 +14,17 @@ void HomingMissile::describe(iw::TypeBuilder& t) {
 
 void HomingMissile::onStart() { rb = object().getComponent<iw::RigidBody>(); }
 
-iw::Vec3 HomingMissile::turnToward(iw::Vec3 forward, iw::Vec3 toTarget, float rotateSpeed) {
+iw::Vec3 HomingMissile::turnToward(iw::Vec3 heading, iw::Vec3 toTarget, float rotateSpeed) {
     const iw::Vec3 d = iw::normalizeSafe(toTarget);
-    return -glm::cross(d, forward) * rotateSpeed;
+    return -glm::cross(d, heading) * rotateSpeed;
 }
 
 void HomingMissile::onPhysicsStep() {
     if (!rb || spent) return;
     if (target) {
-        const iw::Vec3 spin = turnToward(transform().forward(), target->position() - rb->position(), rotateSpeed);
+        // It is the axis it flies along that must swing onto the target; swinging its nose
+        // (forward) there would leave it flying across the line of sight, circling for ever.
+        const iw::Vec3 spin = turnToward(transform().up(), target->position() - rb->position(), rotateSpeed);
         if (std::isfinite(spin.x) && std::isfinite(spin.y) && std::isfinite(spin.z))
             rb->setAngularVelocity(spin);
     }

@@ -1,5 +1,5 @@
-// Two chasers: the homing missile steers its body toward a target while flying along its up
-// axis; the straight chaser closes on its target and, once close, flies on in that direction.
+// Two chasers: the homing missile flies along its up axis and swings that axis toward a
+// target; the straight chaser closes on its target and, once close, flies on in that direction.
 #pragma once
 
 #include "engine/core/component.h"
@@ -23,8 +23,8 @@ public:
     void onPhysicsStep() override;
     void onTriggerEnter(iw::Collider& other) override;
 
-    // The angular velocity that turns `forward` toward `toTarget`; zero when either is zero.
-    static iw::Vec3 turnToward(iw::Vec3 forward, iw::Vec3 toTarget, float rotateSpeed);
+    // The angular velocity that turns `heading` toward `toTarget`; zero when either is zero.
+    static iw::Vec3 turnToward(iw::Vec3 heading, iw::Vec3 toTarget, float rotateSpeed);
 
 private:
     bool spent = false;

@@ -9,6 +9,7 @@
 #include "game/player/underwater.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,8 @@ public:
     bool aiming = false;
     bool canAttack = false;
     iw::Vec3 direction{0, 0, 1};
+    // The point the robot's guns fire at while the auto-aim holds a lock; empty otherwise.
+    std::optional<iw::Vec3> lockPoint;
     float waterDetectDistance = 0;
     float targetWaterDetectDistance = 0;
     int waterLayer = 0;
@@ -77,7 +80,8 @@ public:
     void FindWater();
     // The enemy health bar holds the summed hit points of the living enemy ships.
     void EnemyHealthTrack();
-    // Locks the guns and the crosshair onto the nearest living AI ship inside the aim window.
+    // Locks the guns and the crosshair onto the nearest living enemy inside the aim window:
+    // an enemy AI ship, or a turret, battery or soldier ashore (a "Enemy" object with Health).
     void AutoAiming();
 
     // True while a switch's show plays and no form is in control.
@@ -94,6 +98,10 @@ private:
     std::string showState;
     static void showGroup(iw::CanvasGroup* group, bool on);
     bool showing = false;
+    // Enemies ashore the auto-aim may lock, looked up again now and then (raids bring more).
+    void refreshShoreTargets();
+    std::vector<iw::Ref<Health>> shoreTargets;
+    float shoreTargetsAge = -1;  // seconds since the last look-up; below 0 before the first
 
     static inline iw::Ref<Character> _instance;
     static inline std::vector<std::pair<int, Transformed>> onTransformed;

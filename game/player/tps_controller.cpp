@@ -10,6 +10,7 @@
 #include "game/player/camera_manager.h"
 #include "game/player/character.h"
 #include "game/player/form_figure.h"
+#include "game/player/input_manager.h"
 
 namespace {
 
@@ -87,6 +88,12 @@ void TPSController::ChangeState(const std::string& id) {
 }
 
 void TPSController::onUpdate() {
+    // The AIM button and key toggle the lock-on aim, as they toggle the ship's.
+    auto* input = world().service<iw::Input>();
+    if (input && input->buttonDown("Fire2")) {
+        if (InputManager* im = InputManager::Instance()) im->currentInput = "Fire2";
+        Aim();
+    }
     InputHandle();
     FindGround();
     showCrosshair(aiming);

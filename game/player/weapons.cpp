@@ -21,6 +21,7 @@ void describeGun(iw::TypeBuilder& t) {
         .field("fireRate", &T::fireRate)
         .field("bulletLife", &T::bulletLife)
         .field("shootEffect", &T::shootEffect)
+        .field("impactEffect", &T::impactEffect)
         .field("timer", &T::timer);
 }
 }  // namespace
@@ -34,7 +35,8 @@ void Weapons::onUpdate() {
     timer += time().delta;
     auto* in = world().service<iw::Input>();
     if (!in || !playerHolder || !in->button(button()) || !(timer > fireRate)) return;
-    Shoot(playerHolder->direction);
+    const std::optional<iw::Vec3> lock = playerHolder->lockPoint;
+    Shoot(lock ? *lock - transform().position() : playerHolder->direction);
 }
 
 std::optional<float> Weapons::tracerLifetime(float distance, float speed) {
@@ -59,6 +61,11 @@ void Weapons::Shoot(iw::Vec3 direction) {
     if (hit) {
         auto* victim = hit->collider ? hit->collider->object().getComponentInParent<IDamageable>(true) : nullptr;
         if (victim) onHit(*victim);
+        if (impactEffect) {
+            impactEffect->transform().setPosition(hit->point);
+            if (impactEffect->isPlaying()) impactEffect->stop();
+            impactEffect->play();
+        }
         if (shootEffect)
             if (auto life = tracerLifetime(glm::length(hit->point - from), shootEffect->startSpeedMultiplier()))
                 shootEffect->setStartLifetimeMultiplier(*life);

@@ -1,5 +1,6 @@
 // The robot's instant-hit guns: each shot is one ray along the player's firing direction, with
-// a tracer burst cut to end where the ray hit. `Weapon` fires on "Shoot", `Weapons` on "Fire1".
+// a tracer burst cut to end where the ray hit. `Weapon` fires on "Shoot", `Weapons` on "Fire1";
+// while the auto-aim holds a lock both fire from the gun at the locked point.
 #pragma once
 
 #include "engine/core/component.h"
@@ -24,6 +25,7 @@ public:
     float fireRate = 0;    // least seconds between shots
     float bulletLife = 0;  // tracer lifetime multiplier when a shot hits nothing
     iw::Ref<iw::ParticleSystem> shootEffect;
+    iw::Ref<iw::ParticleSystem> impactEffect;  // played where a shot hits; may be absent
     float timer = 0;
     iw::Ref<Character> playerHolder;
 

@@ -5,6 +5,7 @@
 #include "engine/nav/nav_mesh.h"
 #include "engine/nav/nav_mesh_agent.h"
 #include "engine/nav/nav_mesh_surface.h"
+#include "engine/render/line_renderer.h"
 #include "engine/scene/asset_store.h"
 #include "game/art/figure_kit.h"
 #include "game/art/figure_rig.h"
@@ -174,6 +175,48 @@ TEST_F(PatrolTest, TheGunFiresAtTheFireRateOnlyFromTheShootState) {
         EXPECT_EQ(gun.shotsFired(), c.shots);
         EXPECT_FLOAT_EQ(playerHit(), 10.0f * float(c.shots));
         EXPECT_EQ(world.log().count("Heyyyyyaaaahhhhhhh Fire In the HOLE"), 1);
+    }
+}
+
+TEST_F(PatrolTest, EachShotFlashesATracerToWhereItStruck) {
+    makeIsland();
+    makePlayer({5, 0, 0});
+    Patrol& p = makeStandingSoldier({0, 0, 0});
+    GunScript& gun = gunOf(p);
+    SceneObject& line = make("Tracer");
+    line.setParent(&p.object());
+    gun.Tracer = &line.addComponent<LineRenderer>();
+    step(2);
+    EXPECT_FALSE(gun.Tracer->enabled()) << "hidden until the first shot";
+    for (int i = 0; i < 120 && gun.shotsFired() == 0; ++i) step();
+    ASSERT_EQ(gun.shotsFired(), 1);
+    EXPECT_TRUE(gun.Tracer->enabled());
+    ASSERT_EQ(gun.Tracer->positionCount(), 2);
+    // It ends on the player's body, not at the end of the rifle's range.
+    EXPECT_LT(glm::length(gun.Tracer->getPosition(1) - playerForm->transform().position()), 2.5f);
+    seconds(0.2f);
+    EXPECT_FALSE(gun.Tracer->enabled());
+}
+
+// At AttackRange and up to a unit beyond it a soldier that took its stand holds it without firing.
+TEST_F(PatrolTest, AtTheEdgeOfItsRangeASoldierStandsWithoutFiring) {
+    struct Case {
+        float distance;
+        bool fires;
+    };
+    for (const Case& c : {Case{7.9f, true}, Case{8, false}, Case{8.9f, false}}) {
+        SCOPED_TRACE(testing::Message() << "at " << c.distance);
+        freshScene();
+        makeIsland();
+        makePlayer({7, 0, 0});
+        Patrol& p = makeStandingSoldier({0, 0, 0});
+        step(4);
+        ASSERT_EQ(p.AIState, Patrol::State::Attack);
+        movePlayer({c.distance, 0, 0});
+        seconds(2);
+        EXPECT_EQ(p.AIState, Patrol::State::Attack);
+        EXPECT_EQ(gunOf(p).shotsFired() > 0, c.fires);
+        EXPECT_EQ(playerHit() > 0, c.fires);
     }
 }
 

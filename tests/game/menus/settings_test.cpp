@@ -117,6 +117,16 @@ TEST_F(Settings, ClosingThePanelWritesWhatIsPending) {
     EXPECT_FLOAT_EQ(pad->xSensitivity, 5);
 }
 
+TEST_F(Settings, ThePanelShowsTheQualityTheGameRunsAt) {
+    render->setQuality(GraphicsQuality::Low);  // chosen at launch for a software renderer
+    build();
+    panel->object().setActive(true);
+    EXPECT_EQ(panel->qualityLabel->text, "Graphics: Low");
+    panel->NextQuality();
+    EXPECT_EQ(render->graphics().quality, GraphicsQuality::Medium);
+    EXPECT_EQ(panel->qualityLabel->text, "Graphics: Medium");
+}
+
 TEST_F(Settings, ASceneStartLeavesTheQualityTheRunChose) {
     settings->setInt("graphicsQuality", 2);
     render->setQuality(GraphicsQuality::Low);

@@ -188,3 +188,35 @@ TEST_F(ShipTest, AnAllyOutsideAShipSceneDoesNotDie) {
 
 }  // namespace
 }  // namespace iw
+
+namespace iw {
+namespace {
+
+// A floating ship settles within seconds where buoyancy, its weight and the down force balance,
+// waterThreshold x downForce / (mass x g) below the water level, and stays there over a long
+// run, at rest and under way alike.
+TEST_F(ShipTest, AShipKeepsItsWaterlineOverALongRun) {
+    struct Case { float throttle, rudder; const char* what; };
+    for (const Case& c : {Case{0, 0, "at rest"}, Case{1, 0, "full ahead"}, Case{1, 1, "turning"}}) {
+        BattleShip& ship = makeShip({0, 0, 0});
+        ship.AIShipController = true;
+        ship.input.vertical = c.throttle;
+        ship.input.horizontal = c.rudder;
+        seconds(10);
+        const FLoatObjectScript& buoyancy = *ship.object().getComponent<FLoatObjectScript>();
+        const float depth = buoyancy.waterThreshold * buoyancy.downForce / std::abs(physics->gravity().y);
+        float low = 0, high = -1;
+        for (int i = 0; i < 30; ++i) {
+            seconds(10);
+            const float y = ship.transform().position().y;
+            low = std::min(low, y), high = std::max(high, y);
+        }
+        EXPECT_NEAR(low, -depth, 2e-3f) << c.what;
+        EXPECT_NEAR(high, -depth, 2e-3f) << c.what;
+        world.destroy(ship.object());
+        step();
+    }
+}
+
+}  // namespace
+}  // namespace iw

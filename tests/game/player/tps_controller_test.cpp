@@ -1,6 +1,7 @@
 #include "game/player/tps_controller.h"
 
 #include "game/player/character.h"
+#include "game/player/input_manager.h"
 #include "tests/support/naval_world.h"
 
 namespace iw {
@@ -132,6 +133,22 @@ TEST_F(RobotTest, AimToggleSwitchesCameraAndMovementStates) {
     tps.Aim();
     EXPECT_EQ(tps.activeStateID, "Normal");
     EXPECT_EQ(CameraManager::singelton->activeStateID, "CharacterNormal");
+}
+
+TEST_F(RobotTest, TheAimButtonTogglesTheAimAndIsRecorded) {
+    make<InputManager>("Input");
+    TPSController& tps = makeRobot({0, 0, 0});
+    step();
+    tapper->queued = {"Fire2"};
+    step();
+    EXPECT_TRUE(holder->aiming);
+    EXPECT_EQ(InputManager::Instance()->currentInput, "Fire2");
+    step(3);
+    EXPECT_TRUE(holder->aiming);  // held or not, one press is one toggle
+    tapper->queued = {"Fire2"};
+    step();
+    EXPECT_FALSE(holder->aiming);
+    EXPECT_EQ(tps.activeStateID, "Normal");
 }
 
 TEST_F(RobotTest, DeathOutsideAHumanoidSceneOnlyLogs) {
