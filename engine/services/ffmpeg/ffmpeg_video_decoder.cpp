@@ -23,6 +23,9 @@ std::string errorText(int code) {
     return text;
 }
 
+// The names FFmpeg's MP4 reader goes by.
+constexpr const char* kFormats = "mov,mp4,m4a,3gp,3g2,mj2";
+
 int onInterrupt(void* flag) { return static_cast<std::atomic<bool>*>(flag)->load() ? 1 : 0; }
 
 struct FormatCloser {
@@ -58,8 +61,16 @@ Format openFormat(const std::filesystem::path& file, std::atomic<bool>& interrup
         return nullptr;
     }
     raw->interrupt_callback = {onInterrupt, &interrupted};
-    if (int e = avformat_open_input(&raw, file.c_str(), nullptr, nullptr); e < 0) {
-        why = "it is not a video file FFmpeg reads: " + errorText(e);
+    // A file's content must not make FFmpeg open other things: the one local file, read as
+    // MP4 only (no playlists or concatenations that name further files or addresses).
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    av_dict_set(&options, "format_whitelist", kFormats, 0);
+    std::string url = "file:" + file.string();
+    int e = avformat_open_input(&raw, url.c_str(), av_find_input_format("mp4"), &options);
+    av_dict_free(&options);
+    if (e < 0) {
+        why = "it is not an MP4 video FFmpeg reads: " + errorText(e);
         return nullptr;  // avformat_open_input frees the context on failure
     }
     Format format(raw);
@@ -226,7 +237,7 @@ bool FfmpegVideoDecoder::convert(VideoPicture& out) {
         return false;
     }
     s.scale.reset(sws_getCachedContext(s.scale.release(), f.width, f.height, AVPixelFormat(f.format), f.width,
-                                       f.height, AV_PIX_FMT_RGBA, SWS_POINT, nullptr, nullptr, nullptr));
+                                       f.height, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr));
     if (!s.scale) {
         failure = "its pictures cannot be turned into RGBA";
         return false;

@@ -96,7 +96,7 @@ TEST_F(DecodedIntroFilm, AMissingOrDamagedFilmIsLoggedAndTheLevelGoesOn) {
         const LogLine& line = world.log().lines().back();
         EXPECT_EQ(line.level, LogLevel::Error);
         EXPECT_NE(line.text.find("Video: Submarine.mp4 cannot be played ("), std::string::npos) << line.text;
-        EXPECT_NE(line.text.find(damaged ? "it is not a video file" : "the file does not exist"), std::string::npos)
+        EXPECT_NE(line.text.find(damaged ? "it is not an MP4 video" : "the file does not exist"), std::string::npos)
             << line.text;
     }
     step(10);  // nothing is left waiting

@@ -91,12 +91,15 @@ TEST(FfmpegVideoDecoder, RefusesFilesThatAreNoVideo) {
         {"text", "This is not a film at all, only words in a file named .mp4\n"},
         {"noise", std::string(4096, '\x5a')},
         {"cut in half (the index comes last)", clip.substr(0, clip.size() / 2)},
+        // Formats that make FFmpeg open the files or addresses they name.
+        {"a playlist", "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\nfile:" + kClip.string() + "\n#EXT-X-ENDLIST\n"},
+        {"a concatenation", "ffconcat version 1.0\nfile '" + kClip.string() + "'\n"},
     };
     for (const Case& c : cases) {
         auto file = writeTemp(c.bytes);
         FfmpegVideoDecoder decoder;
         std::string why = decoder.open(file);
-        EXPECT_NE(why, "") << c.name;
+        EXPECT_EQ(why.rfind("it is not an MP4 video FFmpeg reads: ", 0), 0u) << c.name << ": " << why;
         VideoPicture p;
         EXPECT_FALSE(decoder.next(p)) << c.name;
         std::filesystem::remove(file);

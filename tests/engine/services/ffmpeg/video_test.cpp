@@ -153,8 +153,8 @@ TEST_F(DecodedVideo, AMissingDamagedOrOddFileEndsItWithALine) {
     const Case cases[] = {
         {"missing.mp4", "the file does not exist"},
         {"folder.mp4", "it is not a regular file"},
-        {"noise.mp4", "it is not a video file FFmpeg reads"},
-        {"empty.mp4", "it is not a video file FFmpeg reads"},
+        {"noise.mp4", "it is not an MP4 video FFmpeg reads"},
+        {"empty.mp4", "it is not an MP4 video FFmpeg reads"},
     };
     size_t records = 0;
     for (const Case& c : cases) {
