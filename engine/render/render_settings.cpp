@@ -20,7 +20,22 @@ void Atmosphere::describeRecord(RecordBuilder<Atmosphere>& r) {
         .field("waveHeight", &Atmosphere::waveHeight)
         .field("seaColor", &Atmosphere::seaColor)
         .field("skyColor", &Atmosphere::skyColor)
-        .field("horizonColor", &Atmosphere::horizonColor);
+        .field("horizonColor", &Atmosphere::horizonColor)
+        .field("underwaterColor", &Atmosphere::underwaterColor)
+        .field("underwaterFogDensity", &Atmosphere::underwaterFogDensity);
+}
+
+Atmosphere Atmosphere::seenFrom(Vec3 eye) const {
+    if (!sea || eye.y >= seaLevel) return *this;
+    Atmosphere under = *this;
+    under.fog = true;
+    under.fogColor = underwaterColor;
+    // Fog already set up as exponential squared thickens; other modes give way to it.
+    const bool squared = fog && fogMode == FogMode::ExponentialSquared;
+    under.fogMode = FogMode::ExponentialSquared;
+    under.fogDensity = squared ? std::max(fogDensity, underwaterFogDensity) : underwaterFogDensity;
+    under.skyColor = under.horizonColor = under.seaColor = underwaterColor;
+    return under;
 }
 
 float Atmosphere::fogFactor(float distance) const {

@@ -37,6 +37,13 @@ struct Atmosphere {
     Color seaColor{0.05f, 0.22f, 0.34f, 1};      // deep water seen from above
     Color skyColor{0.33f, 0.55f, 0.82f, 1};      // straight up
     Color horizonColor{0.75f, 0.84f, 0.9f, 1};   // at the horizon
+    // Seen from below the surface: the water's own colour fills the fog, the sky and the deep.
+    Color underwaterColor{0.04f, 0.24f, 0.3f, 1};
+    float underwaterFogDensity = 0.03f;  // exponential squared, at least
+
+    // The look from an eye at `eye`: the atmosphere itself above the sea, under it the
+    // water's colour and fog (a submarine, or a camera that dips with it).
+    Atmosphere seenFrom(Vec3 eye) const;
 
     // How much of a surface's colour survives at a distance (1 near, toward 0 far away).
     float fogFactor(float distance) const;

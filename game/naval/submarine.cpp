@@ -42,6 +42,7 @@ void Submarine::onUpdate() {
     readInput();
     steer();
     move();
+    if (fireKey) LaunchMissile();
 }
 
 void Submarine::Tick() {
@@ -58,6 +59,7 @@ void Submarine::readInput() {
     vertical = input ? input->axis("Vertical") : 0;
     horizontal = input ? input->axis("Horizontal") : 0;
     power = input && input->button("Fire3");
+    fireKey = input && input->buttonDown("Fire1");
 }
 
 void Submarine::steer() {

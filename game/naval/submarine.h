@@ -46,6 +46,8 @@ public:
     void Revive() override {}
 
 private:
+    bool fireKey = false;  // the keyboard's fire key went down: it does what the FIRE button does
+
     void readInput();
     void steer();
     void move();

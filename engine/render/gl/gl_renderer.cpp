@@ -272,6 +272,10 @@ void GlRenderer::drawCamera(const Camera& camera, float scale) {
     clearViewport(camera);
 
     FrameView v = makeFrameView(camera);
+    // A camera under the sea sees the water's own fog and colour, for this camera only.
+    const Atmosphere scene = atmosphere;
+    atmosphere = scene.seenFrom(v.position);
+    fog = fogUniform(atmosphere);
     gatherLights(v);
     gatherItems(v);
 
@@ -292,6 +296,8 @@ void GlRenderer::drawCamera(const Camera& camera, float scale) {
     drawTransparent(v);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
+    atmosphere = scene;
+    fog = fogUniform(atmosphere);
 }
 
 // Directional lights first, the brightest leading (it is the sun of the sky and the sea),

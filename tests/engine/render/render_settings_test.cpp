@@ -96,5 +96,34 @@ TEST(FogFactor, FollowsItsModeAndIsOneWithoutFog) {
     }
 }
 
+// Above the sea the atmosphere is itself; below it the water's colour fills fog, sky and deep,
+// and the fog is at least the water's own.
+TEST(UnderwaterLook, TakesOverOnlyBelowTheSurface) {
+    Atmosphere a;
+    a.seaLevel = 2;
+    a.fog = true;
+    a.fogDensity = 0.004f;
+    EXPECT_EQ(a.seenFrom({0, 2, 0}).fogColor, a.fogColor);
+    EXPECT_EQ(a.seenFrom({0, 30, 0}).skyColor, a.skyColor);
+
+    const Atmosphere under = a.seenFrom({5, 1.5f, -3});
+    EXPECT_EQ(under.fogColor, a.underwaterColor);
+    EXPECT_EQ(under.skyColor, a.underwaterColor);
+    EXPECT_EQ(under.horizonColor, a.underwaterColor);
+    EXPECT_FLOAT_EQ(under.fogDensity, a.underwaterFogDensity);
+    EXPECT_LT(under.fogFactor(40), a.fogFactor(40));
+
+    a.fogDensity = 0.2f;  // a thicker fog of its own stays
+    EXPECT_FLOAT_EQ(a.seenFrom({0, -10, 0}).fogDensity, 0.2f);
+    a.fog = false;
+    a.fogMode = FogMode::Linear;
+    const Atmosphere clear = a.seenFrom({0, -10, 0});
+    EXPECT_TRUE(clear.fog);
+    EXPECT_EQ(clear.fogMode, FogMode::ExponentialSquared);
+    EXPECT_FLOAT_EQ(clear.fogDensity, a.underwaterFogDensity);
+    a.sea = false;  // no sea, nothing to be under
+    EXPECT_FALSE(a.seenFrom({0, -10, 0}).fog);
+}
+
 }  // namespace
 }  // namespace iw

@@ -114,6 +114,22 @@ TEST_F(SubmarineTest, AMissileWaitsForTheReload) {
     }
 }
 
+// The keyboard's fire key launches as the FIRE button does, with the same reload.
+TEST_F(SubmarineTest, TheFireKeyLaunchesWithinTheReload) {
+    Submarine& sub = makeSub(5);
+    sub.misslePref = &makeMissile();
+    step(int(3.1f * 60));
+    for (int press = 0; press < 2; ++press) {
+        tapper->queued.push_back("Fire1");
+        step(30);
+    }
+    EXPECT_EQ(missiles(), 2u) << "the template and one launch";
+    step(3 * 60);
+    tapper->queued.push_back("Fire1");
+    step();
+    EXPECT_EQ(missiles(), 3u);
+}
+
 TEST_F(SubmarineTest, AMissileLeavesAboveTheHullAlongItsHeadingAndIsGoneAfterTwelveSeconds) {
     Submarine& sub = makeSub(5);
     sub.misslePref = &makeMissile();

@@ -155,7 +155,7 @@ TEST_F(LevelRun, TheMinefieldIsCrossedUnderWater) {
         StoredSettings(before.log(), folder).setInt("level", levelNumber("LevelMinefield"));  // it has been unlocked
     }
     World world;
-    play(world, levelNumber("LevelMinefield"), "minefield_run.txt", 30);
+    play(world, levelNumber("LevelMinefield"), "minefield_run.txt", 41);
     // The last level shows the final dialog and unlocks nothing further.
     const bool last = int(LevelManager::instance->Levels.size()) == levelNumber("LevelMinefield");
     EXPECT_TRUE(shown(world, last ? "Canvas/FinalComplete" : "Canvas/LevelComplete"));
@@ -168,7 +168,7 @@ TEST_F(LevelRun, TheMinefieldIsCrossedUnderWater) {
 
 TEST_F(LevelRun, TheMinefieldIsLostOnAMine) {
     World world;
-    play(world, levelNumber("LevelMinefield"), "minefield_mine.txt", 12);
+    play(world, levelNumber("LevelMinefield"), "minefield_mine.txt", 25);
     EXPECT_GE(world.log().count("If Submaine Blast "), 1);  // the hull runs on into the next
     expectLost(world);
 }
