@@ -17,6 +17,7 @@
 #include "engine/services/video.h"
 #include "engine/scene/scene_manager.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -186,6 +187,8 @@ int runWindowed(World& world, const WindowOptions& options) {
         FrameStats stats;
         const float step = options.frameStep();
         double previousStart = -1;
+        double paletteSeconds = 0;
+        int64_t paletteFrames = 0;
         bool shot = false;
         FrameCapture capture(options);
         for (int64_t n = 0;; ++n) {
@@ -214,6 +217,8 @@ int runWindowed(World& world, const WindowOptions& options) {
             if (previousStart >= 0) {
                 double draw = services.renderer->lastDrawSeconds();
                 stats.add(start - previousStart, swapStart - start - draw, draw, end - swapStart);
+                paletteSeconds += services.renderer->lastPaletteSeconds();
+                ++paletteFrames;
             }
             previousStart = start;
         }
@@ -223,7 +228,10 @@ int runWindowed(World& world, const WindowOptions& options) {
         }
         capture.report(world);
         if (options.timings)
-            world.log().info(str(stats.summary(), "; ", services.renderer->lastDrawCalls(), " draw calls in the last frame"));
+            world.log().info(str(stats.summary(), "; ", services.renderer->lastDrawCalls(), " draw calls in the last frame; ",
+                                 services.renderer->lastSkinnedFigures(), " skinned figures, their bone palettes ",
+                                 services.renderer->lastPaletteBytes(), " bytes and ",
+                                 paletteSeconds / double(std::max<int64_t>(paletteFrames, 1)) * 1e6, " us a frame"));
     }
     return status;
 }

@@ -14,6 +14,14 @@ uint64_t Mesh::Identity::next() {
     return ++counter;
 }
 
+BoneWeight BoneWeight::normalized() const {
+    float sum = total();
+    if (!(sum > 0)) return *this;
+    BoneWeight w = *this;
+    for (float& x : w.weight) x /= sum;
+    return w;
+}
+
 bool Bounds::contains(Vec3 p) const {
     Vec3 d = glm::abs(p - center);
     return d.x <= extents.x && d.y <= extents.y && d.z <= extents.z;
@@ -58,6 +66,13 @@ void Mesh::clear() {
     colors.clear();
     uv.clear();
     triangles.clear();
+    boneWeights.clear();
+    bindposes.clear();
+    markChanged();
+}
+
+void Mesh::normalizeBoneWeights() {
+    for (BoneWeight& w : boneWeights) w = w.normalized();
     markChanged();
 }
 
@@ -96,6 +111,21 @@ const Bounds& Mesh::bounds() const {
     return box;
 }
 
+std::string Mesh::checkBoneWeights() const {
+    for (size_t v = 0; v < boneWeights.size(); ++v) {
+        const BoneWeight& w = boneWeights[v];
+        for (size_t k = 0; k < 4; ++k) {
+            if (!(w.weight[k] >= 0))
+                return str("vertex ", v, " has a bone weight of ", w.weight[k]);
+            if (w.weight[k] > 0 && (w.bone[k] < 0 || size_t(w.bone[k]) >= bindposes.size()))
+                return str("vertex ", v, " is weighted to bone ", w.bone[k], ", but the mesh has ",
+                           bindposes.size(), " bind poses");
+        }
+        if (!(w.total() > 0)) return str("vertex ", v, " is weighted to no bone");
+    }
+    return "";
+}
+
 std::string Mesh::check() const {
     size_t n = vertices.size();
     auto wrongLength = [n](size_t size) { return size != 0 && size != n; };
@@ -105,6 +135,9 @@ std::string Mesh::check() const {
         return str("it has ", colors.size(), " colours for ", n, " vertices");
     if (wrongLength(uv.size()))
         return str("it has ", uv.size(), " texture coordinates for ", n, " vertices");
+    if (wrongLength(boneWeights.size()))
+        return str("it has ", boneWeights.size(), " bone weights for ", n, " vertices");
+    if (std::string why = checkBoneWeights(); !why.empty()) return why;
     if (triangles.size() % 3 != 0)
         return str("its ", triangles.size(), " triangle indices are not a multiple of three");
     for (size_t t = 0; t < triangles.size(); ++t) {

@@ -12,6 +12,7 @@ class World;
 class Camera;
 class Light;
 class MeshRenderer;
+class SkinnedMeshRenderer;
 class LineRenderer;
 class SpriteRenderer;
 class Projector;
@@ -21,6 +22,7 @@ struct RenderScene {
     LiveList<Camera> cameras;
     LiveList<Light> lights;
     LiveList<MeshRenderer> meshRenderers;
+    LiveList<SkinnedMeshRenderer> skinnedMeshRenderers;
     LiveList<LineRenderer> lineRenderers;
     LiveList<SpriteRenderer> spriteRenderers;
     LiveList<Projector> projectors;

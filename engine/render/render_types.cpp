@@ -8,6 +8,7 @@
 #include "engine/render/particle_system.h"
 #include "engine/render/projector.h"
 #include "engine/render/render_settings.h"
+#include "engine/render/skinned_mesh_renderer.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/scene/asset_store.h"
 
@@ -18,6 +19,7 @@ void registerRenderTypes(TypeRegistry& types) {
     types.add<Light>();
     types.add<MeshFilter>();
     types.add<MeshRenderer>();
+    types.add<SkinnedMeshRenderer>();
     types.add<LineRenderer>();
     types.add<SpriteRenderer>();
     types.add<Projector>();

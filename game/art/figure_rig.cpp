@@ -8,9 +8,12 @@
 #include "engine/core/world.h"
 #include "engine/render/mesh_filter.h"
 #include "engine/render/renderer.h"
+#include "engine/render/skinned_mesh_renderer.h"
 #include "engine/scene/asset_store.h"
+#include "game/art/figure_animation.h"
 #include "game/art/mesh_kit.h"
 
+#include <algorithm>
 #include <string>
 
 namespace art {
@@ -23,38 +26,12 @@ using iw::Vec3;
 struct PartOnBone {
     const char* part;  // kit part name: "Soldier/<part>/<side>"
     HumanBone bone;
-    bool mirrored;
     Vec3 offset{0};
     Vec3 euler{0};
 };
 
-constexpr PartOnBone kSoldierParts[] = {
-    {"Torso", HumanBone::Spine, false},
-    {"Head", HumanBone::Head, false},
-    {"UpperArm", HumanBone::RightUpperArm, false},
-    {"UpperArm", HumanBone::LeftUpperArm, true},
-    {"Forearm", HumanBone::RightLowerArm, false},
-    {"Forearm", HumanBone::LeftLowerArm, true},
-    {"Thigh", HumanBone::RightUpperLeg, false},
-    {"Thigh", HumanBone::LeftUpperLeg, true},
-    {"Shin", HumanBone::RightLowerLeg, false},
-    {"Shin", HumanBone::LeftLowerLeg, true},
-    // Held in the right hand, the barrel along the forearm.
-    {"Rifle", HumanBone::RightHand, false, {0, 0.02f, 0.02f}, {90, 0, 0}},
-};
-
-constexpr PartOnBone kRobotParts[] = {
-    {"Torso", HumanBone::Spine, false},
-    {"Head", HumanBone::Head, false},
-    {"Arm", HumanBone::RightUpperArm, false},
-    {"Arm", HumanBone::LeftUpperArm, true},
-    {"Thigh", HumanBone::RightUpperLeg, false},
-    {"Thigh", HumanBone::LeftUpperLeg, true},
-    {"Shin", HumanBone::RightLowerLeg, false},
-    {"Shin", HumanBone::LeftLowerLeg, true},
-    {"Foot", HumanBone::RightFoot, false},
-    {"Foot", HumanBone::LeftFoot, true},
-};
+// Held in the right hand, the barrel along the forearm.
+constexpr PartOnBone kRifle = {"Rifle", HumanBone::RightHand, {0, 0.02f, 0.02f}, {90, 0, 0}};
 
 const char* sideName(Side side) {
     switch (side) {
@@ -65,6 +42,24 @@ const char* sideName(Side side) {
     return "Friend";
 }
 
+// The body's bones are those of the skeleton it was modelled on, found by name among the
+// figure's bone objects (a bone the loaded skeleton lacks holds its vertices in place).
+void addBody(iw::Scene& scene, iw::SceneObject& root, FigureKind kind, const std::string& mesh,
+             const std::vector<iw::SceneObject*>& boneObjects) {
+    iw::SceneObject& o = scene.createObject(mesh, &root);
+    o.setActive(false);
+    o.addComponent<iw::MeshFilter>();
+    auto& skin = o.addComponent<iw::SkinnedMeshRenderer>();
+    o.addComponent<KitMesh>().mesh = mesh;
+    iw::Skeleton modelled = kind == FigureKind::Soldier ? soldierSkeleton() : robotSkeleton();
+    for (const auto& bone : modelled.bones) {
+        auto found = std::find_if(boneObjects.begin(), boneObjects.end(),
+                                  [&](const iw::SceneObject* b) { return b->name == bone.name; });
+        skin.bones.emplace_back(found == boneObjects.end() ? nullptr : &(*found)->transform());
+    }
+    o.setActive(true);
+}
+
 void addPart(iw::Scene& scene, iw::SceneObject& bone, const std::string& mesh, const PartOnBone& p) {
     iw::SceneObject& o = scene.createObject(mesh, &bone);
     o.setActive(false);
@@ -73,7 +68,6 @@ void addPart(iw::Scene& scene, iw::SceneObject& bone, const std::string& mesh, c
     o.addComponent<KitMesh>().mesh = mesh;
     o.transform().setLocalPosition(p.offset);
     o.transform().setLocalEulerAngles(p.euler);
-    if (p.mirrored) o.transform().setLocalScale({-1, 1, 1});
     o.setActive(true);
 }
 
@@ -98,13 +92,9 @@ iw::SceneObject& makeFigure(iw::Scene& scene, FigureKind kind, Side side, std::s
         return root;
     }
     std::vector<iw::SceneObject*> bones = iw::createBoneObjects(root, *skeleton);
-    auto parts = kind == FigureKind::Soldier ? std::span<const PartOnBone>(kSoldierParts)
-                                             : std::span<const PartOnBone>(kRobotParts);
-    for (const PartOnBone& p : parts) {
-        int b = skeleton->find(p.bone);
-        if (b < 0) continue;
-        addPart(scene, *bones[size_t(b)], iw::str(kindName, "/", p.part, "/", sideName(side)), p);
-    }
+    addBody(scene, root, kind, iw::str(kindName, "/Body/", sideName(side)), bones);
+    if (int hand = skeleton->find(kRifle.bone); kind == FigureKind::Soldier && hand >= 0)
+        addPart(scene, *bones[size_t(hand)], iw::str(kindName, "/", kRifle.part, "/", sideName(side)), kRifle);
     auto& animator = root.addComponent<iw::Animator>();
     animator.setSkeleton(skeleton);
     animator.loadController(controller);

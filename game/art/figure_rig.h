@@ -1,6 +1,6 @@
 // Animated figures from the art kit: a root object with an Animator, the skeleton's bone
-// objects below it, and each kit part riding rigidly on its bone (an arm part on the upper
-// arm bone, a shin on the lower leg ...). The renderer draws the parts as it draws any mesh.
+// objects below it, and the figure's body, one skinned mesh ("Soldier/Body/Friend" ...) that
+// the bones bend; the soldier's rifle rides rigidly on the right hand bone.
 #pragma once
 
 #include "game/art/palette.h"

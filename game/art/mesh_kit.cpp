@@ -4,6 +4,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
 #include "engine/render/mesh_filter.h"
+#include "game/art/figure_body.h"
 #include "game/art/figure_kit.h"
 #include "game/art/ship_kit.h"
 #include "game/art/shore_kit.h"
@@ -47,9 +48,11 @@ const std::vector<std::pair<std::string, Maker>>& table() {
             add("Turret/ShoreHead/" + s, [=] { return shoreTurretHead(side); });
             add("Submarine/" + s, [=] { return submarine(side); });
             add("Robot/" + s, [=] { return robot(side); });
+            add("Robot/Body/" + s, [=] { return robotBody(side); });
             for (auto [partName, part] : kRobotParts)
                 add(std::string("Robot/") + partName + "/" + s, [=] { return robotPart(part, side); });
             add("Soldier/" + s, [=] { return soldier(side); });
+            add("Soldier/Body/" + s, [=] { return soldierBody(side); });
             for (auto [partName, part] : kSoldierParts)
                 add(std::string("Soldier/") + partName + "/" + s, [=] { return soldierPart(part, side); });
             add("Marker/" + s, [=] { return radarMark(side); });

@@ -1,5 +1,6 @@
 // The kit of generated meshes by name, for scene data and code: "Warship/Destroyer/Foe",
-// "Turret/Gun/Friend", "Robot/Arm/Foe", "Soldier/Friend", "Shore/Rock2", "Sea/Mine",
+// "Turret/Gun/Friend", "Robot/Arm/Foe", "Soldier/Friend",
+// "Soldier/Body/Friend" (skinned), "Shore/Rock2", "Sea/Mine",
 // "Marker/Foe" ... (kitMeshNames() lists them all). Each is made once per world, on first
 // use, and shared; a KitMesh component shows one on its object's mesh filter.
 #pragma once

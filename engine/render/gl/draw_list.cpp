@@ -15,8 +15,8 @@ void sortOpaque(std::vector<DrawItem>& items) {
 }
 
 bool sameBatch(const DrawItem& a, const DrawItem& b) {
-    return a.kind == DrawKind::Mesh && b.kind == DrawKind::Mesh && a.mesh == b.mesh &&
-           a.material == b.material && a.mirrored == b.mirrored;
+    return a.kind == DrawKind::Mesh && b.kind == DrawKind::Mesh && a.palette < 0 && b.palette < 0 &&
+           a.mesh == b.mesh && a.material == b.material && a.mirrored == b.mirrored;
 }
 
 // Each item's rank is the position of its batch's nearest item: sorting by (batch, position)

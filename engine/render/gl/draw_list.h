@@ -4,7 +4,8 @@
 // order is total (ties fall back to the order of gathering), so a frame looks the same each
 // time, and sorting allocates nothing. Meshes that share a mesh and a material are drawn
 // together by one instanced call: opaque ones regrouped, transparent ones only where they are
-// neighbours in the back-to-front order, which batching never changes.
+// neighbours in the back-to-front order, which batching never changes. A skinned mesh has a
+// palette of its own and is drawn by a call of its own.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +29,7 @@ struct DrawItem {
     int32_t slot = -1;                 // an index into the drawing pass's own table
     const void* mesh = nullptr;        // meshes: the mesh drawn, and whether its model matrix
     bool mirrored = false;             // turns corners the other way (the face culled flips)
+    int32_t palette = -1;              // a skinned mesh's bone palette; such meshes draw alone
     int32_t position = 0, rank = 0;    // groupOpaque's working
 };
 

@@ -11,6 +11,7 @@
 #include "engine/render/projector.h"
 #include "engine/render/render_scene.h"
 #include "engine/render/renderer.h"
+#include "engine/render/skinned_mesh_renderer.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/scene/asset_store.h"
 #include "engine/scene/project.h"
@@ -23,6 +24,8 @@
 #include <cstdlib>
 
 namespace iw {
+
+static_assert(shaders::kMaxBones == SkinnedMeshRenderer::kMaxBones, "the GPU palette holds every bone");
 
 namespace {
 
@@ -105,9 +108,37 @@ void GlRenderer::setupAssetsRoot() {
     fonts.setLog(&world().log());
 }
 
+std::string GlRenderer::buildPrograms() {
+    const std::string skinnedSurface = std::string(shaders::kSkinnedDefine) + shaders::surface;
+    const std::string skinnedProjector = std::string(shaders::kSkinnedDefine) + shaders::projector;
+    std::string why = surface.rigid.build("surface", shaders::surface, dialect);
+    if (why.empty()) why = surface.skinned.build("skinned surface", skinnedSurface.c_str(), dialect);
+    if (why.empty()) why = projector.rigid.build("projector", shaders::projector, dialect);
+    if (why.empty()) why = projector.skinned.build("skinned projector", skinnedProjector.c_str(), dialect);
+    if (!why.empty()) return why;
+    auto surfaceAt = [](const ShaderProgram& s) {
+        return SurfaceUniforms{s.uniform("uViewProj"), s.uniform("uTexTransform"), s.uniform("uTexture"),
+                               s.uniform("uColor"), s.uniform("uLit"), s.uniform("uAdditive"),
+                               s.uniform("uCameraPos"), s.uniform("uAmbient"), s.uniform("uLightCount"),
+                               s.uniform("uLightPos"), s.uniform("uLightDir"), s.uniform("uLightColor"),
+                               s.uniform("uFog"), s.uniform("uFogColor")};
+    };
+    auto projectorAt = [](const ShaderProgram& p) {
+        return ProjectorUniforms{p.uniform("uViewProj"), p.uniform("uProjector"), p.uniform("uProjectorDir"),
+                                 p.uniform("uTexture"), p.uniform("uColor"), p.uniform("uTexTransform"),
+                                 p.uniform("uAdditive")};
+    };
+    surface.rigidAt = surfaceAt(surface.rigid);
+    surface.skinnedAt = surfaceAt(surface.skinned);
+    projector.rigidAt = projectorAt(projector.rigid);
+    projector.skinnedAt = projectorAt(projector.skinned);
+    if (!BonePalettes::attach(surface.skinned.handle()) || !BonePalettes::attach(projector.skinned.handle()))
+        return "the skinned programs have no bone palette";
+    return "";
+}
+
 std::string GlRenderer::start() {
-    std::string why = surfaceProgram.build("surface", shaders::surface, dialect);
-    if (why.empty()) why = projectorProgram.build("projector", shaders::projector, dialect);
+    std::string why = buildPrograms();
     if (why.empty()) why = skyAndSea.start(dialect);
     if (why.empty()) why = effects.start(dialect);
     if (why.empty()) why = ui.start(dialect);
@@ -115,15 +146,7 @@ std::string GlRenderer::start() {
         shutdown();
         return why;
     }
-    auto& s = surfaceProgram;
-    surfaceAt = {s.uniform("uViewProj"), s.uniform("uTexTransform"), s.uniform("uTexture"), s.uniform("uColor"),
-                 s.uniform("uLit"), s.uniform("uAdditive"), s.uniform("uCameraPos"), s.uniform("uAmbient"),
-                 s.uniform("uLightCount"), s.uniform("uLightPos"),
-                 s.uniform("uLightDir"), s.uniform("uLightColor"), s.uniform("uFog"),
-                 s.uniform("uFogColor")};
-    auto& p = projectorProgram;
-    projectorAt = {p.uniform("uViewProj"), p.uniform("uProjector"), p.uniform("uProjectorDir"), p.uniform("uTexture"),
-                   p.uniform("uColor"), p.uniform("uTexTransform"), p.uniform("uAdditive")};
+    palettes.start();
     defaultTransparent.blend = BlendMode::Transparent;
     opaque.reserve(1024);
     transparent.reserve(1024);
@@ -141,12 +164,15 @@ std::string GlRenderer::start() {
 }
 
 void GlRenderer::shutdown() {
-    if (!started && !surfaceProgram.handle()) return;
+    if (!started && !surface.rigid.handle()) return;
     started = false;
     sceneTarget.release();
     instances.release();
-    surfaceProgram.release();
-    projectorProgram.release();
+    palettes.release();
+    surface.rigid.release();
+    surface.skinned.release();
+    projector.rigid.release();
+    projector.skinned.release();
     meshes.release();
     textures.release();
     fonts.release();
@@ -168,6 +194,9 @@ void GlRenderer::draw() {
     ++frameNumber;
     drawCalls = 0;
     instances.beginFrame();
+    palettes.beginFrame();
+    paletteSeconds = 0;
+    figurePalettes.assign(RenderScene::of(world()).skinnedMeshRenderers.size(), -1);
     Vec2 screen = screenSize(world());
     const Video* film = world().service<Video>();
     if (film && film->coversScreen()) {
@@ -386,6 +415,7 @@ void GlRenderer::gatherItems(const FrameView& v) {
         meshDraws.push_back(d);
         (m->blend == BlendMode::Opaque ? opaque : transparent).push_back(item);
     }
+    gatherSkinned(v, sequence);
     for (const SpriteRenderer* s : rs.spriteRenderers.all()) {
         if (!layerIn(v.cullingMask, s->object().layer) || !s->sprite) continue;
         const Material* m = s->drawnMaterial(0);
@@ -413,6 +443,49 @@ void GlRenderer::gatherItems(const FrameView& v) {
     batchInstances(opaque, opaqueBatches);
     batchInstances(transparent, transparentBatches);
     instances.upload();
+    double begin = now();
+    palettes.upload();
+    paletteSeconds += now() - begin;
+}
+
+// Skinned meshes are placed by their palettes, which are in world space: their instance
+// carries no model transform.
+void GlRenderer::gatherSkinned(const FrameView& v, uint32_t& sequence) {
+    auto figures = RenderScene::of(world()).skinnedMeshRenderers.all();
+    for (size_t i = 0; i < figures.size(); ++i) {
+        const SkinnedMeshRenderer& r = *figures[i];
+        const SceneObject& o = r.object();
+        if (!layerIn(v.cullingMask, o.layer)) continue;
+        const Mesh* mesh = r.sharedMesh();
+        if (!mesh || mesh->triangles.empty() || !r.drawable()) continue;
+        MeshDraw d;
+        d.mesh = mesh;
+        r.worldSphere(d.centre, d.radius);
+        if (!v.seesSphere(d.centre, d.radius)) continue;
+        d.layer = o.layer;
+        d.lightMask = lightMaskFor(o.layer, d.centre, d.radius);
+        const Material* m = r.drawnMaterial(0);
+        if (!m) m = &defaultMaterial;
+        DrawItem item{DrawKind::Mesh, &r, m, glm::dot(d.centre - v.position, v.forward), r.sortingOrder,
+                      sequence++, int32_t(meshDraws.size())};
+        item.mesh = mesh;
+        item.mirrored = glm::determinant(glm::mat3(o.transform().localToWorld())) < 0;
+        item.palette = paletteOf(i);
+        meshDraws.push_back(d);
+        (m->blend == BlendMode::Opaque ? opaque : transparent).push_back(item);
+    }
+}
+
+// A figure's palette is made when a camera first sees it in the frame, and kept for the rest.
+int GlRenderer::paletteOf(size_t figure) {
+    int& slot = figurePalettes[figure];
+    if (slot < 0) {
+        double begin = now();
+        RenderScene::of(world()).skinnedMeshRenderers.all()[figure]->bonePalette(paletteScratch);
+        slot = palettes.add(paletteScratch);
+        paletteSeconds += now() - begin;
+    }
+    return slot;
 }
 
 // One batch per run of items that sameBatch joins, their instances written in item order.
@@ -432,18 +505,29 @@ void GlRenderer::batchInstances(const std::vector<DrawItem>& items, std::vector<
     }
 }
 
+// The camera's uniforms go to both variants; the rigid one is left in use.
 void GlRenderer::bindSurface(const FrameView& v) {
-    surfaceProgram.use();
-    setUniform(surfaceAt.viewProj, v.viewProjection);
-    setUniform(surfaceAt.cameraPos, v.position);
-    setUniform(surfaceAt.ambient, lighting.ambient);
-    setUniform(surfaceAt.texture, 0);
-    setUniform(surfaceAt.lightCount, lighting.count);
-    glUniform4fv(surfaceAt.lightPos, shaders::kMaxLights, &lighting.position[0].x);
-    glUniform4fv(surfaceAt.lightDir, shaders::kMaxLights, &lighting.direction[0].x);
-    glUniform4fv(surfaceAt.lightColor, shaders::kMaxLights, &lighting.color[0].x);
-    setUniform(surfaceAt.fog, fog);
-    setUniform(surfaceAt.fogColor, atmosphere.fogColor);
+    boundProgram = nullptr;
+    for (bool skinned : {true, false}) {
+        const SurfaceUniforms& at = useSurface(skinned);
+        setUniform(at.viewProj, v.viewProjection);
+        setUniform(at.cameraPos, v.position);
+        setUniform(at.ambient, lighting.ambient);
+        setUniform(at.texture, 0);
+        setUniform(at.lightCount, lighting.count);
+        glUniform4fv(at.lightPos, shaders::kMaxLights, &lighting.position[0].x);
+        glUniform4fv(at.lightDir, shaders::kMaxLights, &lighting.direction[0].x);
+        glUniform4fv(at.lightColor, shaders::kMaxLights, &lighting.color[0].x);
+        setUniform(at.fog, fog);
+        setUniform(at.fogColor, atmosphere.fogColor);
+    }
+}
+
+const GlRenderer::SurfaceUniforms& GlRenderer::useSurface(bool skinned) {
+    const ShaderProgram& p = skinned ? surface.skinned : surface.rigid;
+    if (boundProgram != &p) p.use();
+    boundProgram = &p;
+    return skinned ? surface.skinnedAt : surface.rigidAt;
 }
 
 void GlRenderer::drawBatch(const std::vector<DrawItem>& items, const MeshBatch& b, bool transparentPass) {
@@ -452,10 +536,12 @@ void GlRenderer::drawBatch(const std::vector<DrawItem>& items, const MeshBatch& 
     const MeshCache::Entry& gpu = meshes.get(*d.mesh, frameNumber);
     if (gpu.indexCount == 0) return;
     const Material& m = *item.material;
-    setUniform(surfaceAt.texTransform, texTransformOf(m, Material::kMainTexture));
-    setUniform(surfaceAt.color, m.color);
-    setUniform(surfaceAt.lit, isUnlit(m) ? 0 : 1);
-    setUniform(surfaceAt.additive, transparentPass && m.blend == BlendMode::Additive ? 1 : 0);
+    const SurfaceUniforms& at = useSurface(item.palette >= 0);
+    if (item.palette >= 0) palettes.bind(item.palette);
+    setUniform(at.texTransform, texTransformOf(m, Material::kMainTexture));
+    setUniform(at.color, m.color);
+    setUniform(at.lit, isUnlit(m) ? 0 : 1);
+    setUniform(at.additive, transparentPass && m.blend == BlendMode::Additive ? 1 : 0);
     setCull(m.cull, item.mirrored);
     setBlend(transparentPass ? m.blend : BlendMode::Opaque);
     glDepthMask(transparentPass ? GL_FALSE : GL_TRUE);
@@ -471,9 +557,12 @@ void GlRenderer::drawBatch(const std::vector<DrawItem>& items, const MeshBatch& 
 void GlRenderer::drawProjections(const FrameView& v) {
     auto projectors = RenderScene::of(world()).projectors.all();
     if (projectors.empty() || opaque.empty()) return;
-    projectorProgram.use();
-    setUniform(projectorAt.viewProj, v.viewProjection);
-    setUniform(projectorAt.texture, 0);
+    for (const ShaderProgram* program : {&projector.rigid, &projector.skinned}) {
+        const ProjectorUniforms& at = program == &projector.rigid ? projector.rigidAt : projector.skinnedAt;
+        program->use();
+        setUniform(at.viewProj, v.viewProjection);
+        setUniform(at.texture, 0);
+    }
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
     glEnable(GL_POLYGON_OFFSET_FILL);
@@ -491,11 +580,15 @@ void GlRenderer::drawProjections(const FrameView& v) {
         Mat4 toProjector = p->projectionMatrix() * p->viewMatrix();
         FrameView frustum;
         frustum.planes = frustumPlanes(toProjector);
-        setUniform(projectorAt.projector, toProjector);
-        setUniform(projectorAt.projectorDir, p->transform().forward());
-        setUniform(projectorAt.color, m->color);
-        setUniform(projectorAt.texTransform, texTransformOf(*m, name));
-        setUniform(projectorAt.additive, additive ? 1 : 0);
+        for (const ShaderProgram* program : {&projector.skinned, &projector.rigid}) {
+            const ProjectorUniforms& at = program == &projector.rigid ? projector.rigidAt : projector.skinnedAt;
+            program->use();
+            setUniform(at.projector, toProjector);
+            setUniform(at.projectorDir, p->transform().forward());
+            setUniform(at.color, m->color);
+            setUniform(at.texTransform, texTransformOf(*m, name));
+            setUniform(at.additive, additive ? 1 : 0);
+        }
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, textures.get(m->texture(name)));
         drawProjected(*p, frustum);
@@ -505,8 +598,10 @@ void GlRenderer::drawProjections(const FrameView& v) {
     glDisable(GL_BLEND);
 }
 
-// The opaque batches again, each with the instances the projector reaches.
+// The opaque batches again, each with the instances the projector reaches; the rigid program
+// is in use on entry, and again on return.
 void GlRenderer::drawProjected(const Projector& p, const FrameView& frustum) {
+    bool skinnedInUse = false;
     for (const MeshBatch& b : opaqueBatches) {
         size_t first = instances.size();
         for (uint32_t j = b.first; j < b.first + b.count; ++j) {
@@ -519,10 +614,17 @@ void GlRenderer::drawProjected(const Projector& p, const FrameView& frustum) {
         instances.upload();
         const MeshCache::Entry& gpu = meshes.get(*meshDraws[size_t(opaque[b.first].slot)].mesh, frameNumber);
         if (gpu.indexCount == 0) continue;
+        int palette = opaque[b.first].palette;
+        if ((palette >= 0) != skinnedInUse) {
+            skinnedInUse = palette >= 0;
+            (skinnedInUse ? projector.skinned : projector.rigid).use();
+        }
+        if (palette >= 0) palettes.bind(palette);
         instances.attach(gpu.vao, first);
         glDrawElementsInstanced(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr, GLsizei(count));
         ++drawCalls;
     }
+    if (skinnedInUse) projector.rigid.use();
 }
 
 void GlRenderer::drawTransparent(const FrameView& v) {

@@ -4,11 +4,14 @@
 // transparent meshes, sprites, lines and particles back to front; the UI goes on top of all.
 // A full-screen video replaces the whole picture while it plays.
 // Below a render scale of 1 the cameras draw into a smaller picture that is stretched over the
-// window before the UI, which is always drawn at the window's size.
+// window before the UI, which is always drawn at the window's size. Skinned figures draw one
+// call each with the skinned variants of the same programs, their bone palettes computed and
+// uploaded once per frame, when a camera first sees them.
 // In the steady state a frame allocates nothing: every list is kept and reused.
 #pragma once
 
 #include "engine/core/service.h"
+#include "engine/render/gl/bone_palettes.h"
 #include "engine/render/gl/draw_list.h"
 #include "engine/render/gl/effects_pass.h"
 #include "engine/render/gl/font_cache.h"
@@ -53,6 +56,11 @@ public:
     double lastDrawSeconds() const { return drawSeconds; }
     // The draw calls the last draw() issued.
     int lastDrawCalls() const { return drawCalls; }
+    // The skinned figures the last draw() drew, the bytes of their bone palettes, and the
+    // seconds spent making and sending those.
+    int lastSkinnedFigures() const { return palettes.size(); }
+    size_t lastPaletteBytes() const { return palettes.uploadedBytes(); }
+    double lastPaletteSeconds() const { return paletteSeconds; }
     // The back buffer's pixels, bottom row first, RGBA.
     void readPixels(int width, int height, std::vector<uint8_t>& rgba) const;
     // "OpenGL 4.5 (Core Profile) Mesa 22.3.6, llvmpipe (LLVM 15.0.6, 256 bits)".
@@ -81,12 +89,25 @@ private:
         int layer = 0;
         int lightMask = 0;
     };
+    // The two variants of a mesh program, rigid and skinned.
+    struct SurfacePrograms {
+        ShaderProgram rigid, skinned;
+        SurfaceUniforms rigidAt{}, skinnedAt{};
+    };
+    struct ProjectorPrograms {
+        ShaderProgram rigid, skinned;
+        ProjectorUniforms rigidAt{}, skinnedAt{};
+    };
 
     void drawCamera(const Camera& camera, float scale);
     void reportOnce(const char* why);
     void clearViewport(const Camera& camera);
     void gatherLights(const FrameView& v);
     void gatherItems(const FrameView& v);
+    void gatherSkinned(const FrameView& v, uint32_t& sequence);
+    int paletteOf(size_t figure);
+    std::string buildPrograms();
+    const SurfaceUniforms& useSurface(bool skinned);
     int lightMaskFor(int layer, Vec3 centre, float radius) const;
     void bindSurface(const FrameView& v);
     void batchInstances(const std::vector<DrawItem>& items, std::vector<MeshBatch>& out);
@@ -104,12 +125,14 @@ private:
     bool reportedTarget = false;
     uint64_t frameNumber = 0;
     double drawSeconds = 0;
+    double paletteSeconds = 0;
     int drawCalls = 0;
     int waterLayer = -1;
 
-    ShaderProgram surfaceProgram, projectorProgram;
-    SurfaceUniforms surfaceAt{};
-    ProjectorUniforms projectorAt{};
+    SurfacePrograms surface;
+    ProjectorPrograms projector;
+    const ShaderProgram* boundProgram = nullptr;
+    BonePalettes palettes;
     MeshCache meshes;
     TextureCache textures;
     FontCache fonts;
@@ -130,6 +153,8 @@ private:
     std::vector<DrawItem> opaque, transparent, scratch;
     std::vector<MeshBatch> opaqueBatches, transparentBatches;
     std::vector<MeshDraw> meshDraws;
+    std::vector<int> figurePalettes;  // by skinned renderer: its palette this frame, or -1
+    std::vector<Mat4> paletteScratch;
 };
 
 }  // namespace iw

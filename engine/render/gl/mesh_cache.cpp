@@ -7,6 +7,7 @@ namespace iw {
 namespace {
 
 constexpr int kFloatsPerVertex = 12;  // position 3, normal 3, colour 4, uv 2
+constexpr int kSkinFloats = 8;        // bone indices 4, weights 4
 
 // Smooth normals of the mesh as Mesh::recalculateNormals makes them, into a scratch array.
 void smoothNormals(const Mesh& m, std::vector<Vec3>& out) {
@@ -22,15 +23,31 @@ void smoothNormals(const Mesh& m, std::vector<Vec3>& out) {
     for (auto& n : out) n = normalizeSafe(n);
 }
 
-void describeLayout() {
-    const GLsizei stride = kFloatsPerVertex * sizeof(float);
-    const int sizes[] = {3, 3, 4, 2};
+void describeLayout(bool skinned) {
+    const int floats = kFloatsPerVertex + (skinned ? kSkinFloats : 0);
+    const GLsizei stride = GLsizei(floats * sizeof(float));
+    const GLuint locations[] = {0, 1, 2, 3, MeshCache::kBoneLocation, MeshCache::kWeightLocation};
+    const int sizes[] = {3, 3, 4, 2, 4, 4};
     size_t offset = 0;
-    for (GLuint i = 0; i < 4; ++i) {
-        glEnableVertexAttribArray(i);
-        glVertexAttribPointer(i, sizes[i], GL_FLOAT, GL_FALSE, stride,
+    for (size_t i = 0; i < (skinned ? 6u : 4u); ++i) {
+        glEnableVertexAttribArray(locations[i]);
+        glVertexAttribPointer(locations[i], sizes[i], GL_FLOAT, GL_FALSE, stride,
                               reinterpret_cast<const void*>(offset * sizeof(float)));
         offset += size_t(sizes[i]);
+    }
+    if (!skinned) {
+        glDisableVertexAttribArray(MeshCache::kBoneLocation);
+        glDisableVertexAttribArray(MeshCache::kWeightLocation);
+    }
+}
+
+// Unused influences point at bone 0 with no weight, so the shader never reads outside.
+void writeSkin(float* v, const BoneWeight& raw) {
+    BoneWeight w = raw.normalized();
+    for (size_t k = 0; k < 4; ++k) {
+        bool used = w.weight[k] > 0;
+        v[k] = used ? float(w.bone[k]) : 0.0f;
+        v[4 + k] = used ? w.weight[k] : 0.0f;
     }
 }
 
@@ -65,26 +82,29 @@ void MeshCache::upload(const Mesh& m, Entry& e) {
         glGenBuffers(1, &e.ibo);
         glBindVertexArray(e.vao);
         glBindBuffer(GL_ARRAY_BUFFER, e.vbo);
-        describeLayout();
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, e.ibo);
     } else {
         glBindVertexArray(e.vao);
         glBindBuffer(GL_ARRAY_BUFFER, e.vbo);
     }
     size_t n = m.vertices.size();
+    e.skinned = m.boneWeights.size() == n && n > 0;
+    describeLayout(e.skinned);
+    const size_t floats = size_t(kFloatsPerVertex + (e.skinned ? kSkinFloats : 0));
     bool hasNormals = m.normals.size() == n, hasColors = m.colors.size() == n,
          hasUV = m.uv.size() == n;
     if (!hasNormals) smoothNormals(m, normalScratch);
     const std::vector<Vec3>& normals = hasNormals ? m.normals : normalScratch;
-    vertexScratch.resize(n * kFloatsPerVertex);
+    vertexScratch.resize(n * floats);
     float* v = vertexScratch.data();
-    for (size_t i = 0; i < n; ++i, v += kFloatsPerVertex) {
+    for (size_t i = 0; i < n; ++i, v += floats) {
         Vec3 p = m.vertices[i], nr = normals[i];
         Color c = hasColors ? m.colors[i] : Color::white();
         Vec2 t = hasUV ? m.uv[i] : Vec2(0);
         const float all[kFloatsPerVertex] = {p.x, p.y, p.z, nr.x, nr.y, nr.z,
                                              c.r, c.g, c.b, c.a, t.x, t.y};
         std::memcpy(v, all, sizeof all);
+        if (e.skinned) writeSkin(v + kFloatsPerVertex, m.boneWeights[i]);
     }
     // Indices out of range would read outside the buffer: such a mesh draws nothing.
     indexScratch.clear();

@@ -2,7 +2,8 @@
 // freed when no camera has drawn the mesh for a few seconds. Copies are kept by the mesh's
 // address and checked against its identity, so a mesh made anew each frame in the place of
 // the last one (a light cone) reuses that one's buffers. Vertices are interleaved as
-// position, normal, colour and texture coordinates (attribute locations 0 to 3).
+// position, normal, colour and texture coordinates (attribute locations 0 to 3); a skinned
+// mesh adds its four bone indices and four weights, normalised (locations 12 and 13).
 #pragma once
 
 #include "engine/render/gl/gl_api.h"
@@ -23,9 +24,11 @@ public:
         uint64_t identity = 0;  // of the mesh last uploaded into these buffers
         uint32_t revision = 0;
         uint64_t lastUsed = 0;
+        bool skinned = false;
     };
 
     static constexpr uint64_t kKeepFrames = 300;
+    static constexpr GLuint kBoneLocation = 12, kWeightLocation = 13;
 
     MeshCache() = default;
     MeshCache(const MeshCache&) = delete;

@@ -26,6 +26,31 @@ namespace iw::shaders {
     "layout(location = 8) in mat3 aNormalMatrix;\n"                          \
     "layout(location = 11) in float aLightMask;\n"
 
+// Skinned variants (SKINNED defined): the bone palette of the figure drawn, and each
+// vertex's four bone indices and normalised weights (MeshCache's layout). skinLocal() blends
+// the bone matrices as skinMatrix() in skinned_mesh_renderer.cpp does on the CPU.
+#define IW_SKIN_GLSL                                                         \
+    "#ifdef SKINNED\n"                                                       \
+    "layout(std140) uniform BonePalette { mat4 uBones[64]; };\n"             \
+    "layout(location = 12) in vec4 aBones;\n"                                \
+    "layout(location = 13) in vec4 aWeights;\n"                              \
+    "mat4 skinMatrix() {\n"                                                  \
+    "    return uBones[int(aBones.x + 0.5)] * aWeights.x +\n"                \
+    "           uBones[int(aBones.y + 0.5)] * aWeights.y +\n"                \
+    "           uBones[int(aBones.z + 0.5)] * aWeights.z +\n"                \
+    "           uBones[int(aBones.w + 0.5)] * aWeights.w;\n"                 \
+    "}\n"                                                                    \
+    "#endif\n"                                                               \
+    "void skinLocal(inout vec4 p, inout vec3 n) {\n"                         \
+    "#ifdef SKINNED\n"                                                       \
+    "    mat4 m = skinMatrix();\n"                                           \
+    "    p = m * p;\n"                                                       \
+    "    n = mat3(m) * n;\n"                                                 \
+    "#endif\n"                                                               \
+    "}\n"
+
+static_assert(kMaxBones == 64, "the palette size written in IW_SKIN_GLSL");
+
 const char* const surface =
     "uniform mat4 uViewProj;\n"
     "uniform vec4 uTexTransform;\n"  // xy scale, zw offset
@@ -35,15 +60,19 @@ const char* const surface =
     "layout(location = 2) in vec4 aColor;\n"
     "layout(location = 3) in vec2 aUV;\n"
     IW_INSTANCE_GLSL
+    IW_SKIN_GLSL
     "out vec3 vWorld;\n"
     "out vec3 vNormal;\n"
     "out vec4 vColor;\n"
     "out vec2 vUV;\n"
     "flat out int vLightMask;\n"
     "void main() {\n"
-    "    vec4 w = aModel * vec4(aPosition, 1.0);\n"
+    "    vec4 local = vec4(aPosition, 1.0);\n"
+    "    vec3 normal = aNormal;\n"
+    "    skinLocal(local, normal);\n"
+    "    vec4 w = aModel * local;\n"
     "    vWorld = w.xyz;\n"
-    "    vNormal = aNormalMatrix * aNormal;\n"
+    "    vNormal = aNormalMatrix * normal;\n"
     "    vLightMask = int(aLightMask + 0.5);\n"
     "    vColor = aColor;\n"
     "    vUV = aUV * uTexTransform.xy + uTexTransform.zw;\n"
@@ -246,12 +275,16 @@ const char* const projector =
     "layout(location = 0) in vec3 aPosition;\n"
     "layout(location = 1) in vec3 aNormal;\n"
     IW_INSTANCE_GLSL
+    IW_SKIN_GLSL
     "out vec4 vProj;\n"
     "out float vFacing;\n"
     "void main() {\n"
-    "    vec4 w = aModel * vec4(aPosition, 1.0);\n"
+    "    vec4 local = vec4(aPosition, 1.0);\n"
+    "    vec3 normal = aNormal;\n"
+    "    skinLocal(local, normal);\n"
+    "    vec4 w = aModel * local;\n"
     "    vProj = uProjector * w;\n"
-    "    vFacing = dot(normalize(aNormalMatrix * aNormal), -uProjectorDir);\n"
+    "    vFacing = dot(normalize(aNormalMatrix * normal), -uProjectorDir);\n"
     "    gl_Position = uViewProj * w;\n"
     "}\n"
     "#else\n"

@@ -5,9 +5,13 @@
 namespace iw::shaders {
 
 constexpr int kMaxLights = 8;
+// The bone palette's size in the skinned programs (SkinnedMeshRenderer::kMaxBones).
+constexpr int kMaxBones = 64;
+// Defined before a mesh program's text, it makes the program's skinned variant.
+constexpr const char* kSkinnedDefine = "#define SKINNED 1\n";
 
 // Meshes: vertex colours times the material's colour and main texture, lit by up to
-// kMaxLights directional, point and spot lights (or unlit), with fog.
+// kMaxLights directional, point and spot lights (or unlit), with fog; skinned or not.
 extern const char* const surface;
 // The sky behind everything: a gradient from the horizon up, the sun's glow, fog at the
 // horizon. Drawn as one triangle covering the viewport.
@@ -17,7 +21,7 @@ extern const char* const sky;
 extern const char* const sea;
 // Lines, particles and sprites: world-space vertices with colour and texture, unlit, fogged.
 extern const char* const effects;
-// A projector's texture thrown onto the meshes within its frustum.
+// A projector's texture thrown onto the meshes within its frustum; skinned or not.
 extern const char* const projector;
 // The UI: screen-pixel vertices with colour, a picture texture or a font's coverage.
 extern const char* const ui;
