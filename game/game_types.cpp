@@ -49,6 +49,8 @@
 #include "game/player/show_morph.h"
 #include "game/player/tps_controller.h"
 #include "game/player/weapons.h"
+#include "game/runner/course_parts.h"
+#include "game/runner/runner.h"
 #include "game/session/all_ref.h"
 #include "game/session/event_manager.h"
 #include "game/session/health.h"
@@ -141,6 +143,15 @@ void registerGameTypes(iw::TypeRegistry& types) {
     types.add<PressedLook>();
     types.add<ShowMorph>();
     types.add<FormFigure>();
+    types.add<Runner>();
+    types.add<RunnerFigureEvents>();
+    types.add<Ladder>();
+    types.add<Beam>();
+    types.add<RangeTarget>();
+    types.add<Hazard>();
+    types.add<GateLook>();
+    types.add<BreathBar>();
+    types.add<ImageCaption>();
     types.add<art::KitMesh>();
     types.add<MainMenu>();
     types.add<RatingDialog>();

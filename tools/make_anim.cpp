@@ -1,6 +1,7 @@
 // Writes the figures' skeletons and clip sets (game/art/figure_animation.h) as JSON under
 // assets/anim/: make_anim ASSETS_FOLDER. The controllers beside them are written by hand.
 #include "game/art/figure_animation.h"
+#include "game/runner/runner_animation.h"
 
 #include <nlohmann/json.hpp>
 
@@ -102,6 +103,7 @@ int main(int argc, char** argv) {
     bool ok = save(anim / "skeletons/soldier.json", skeletonJson(art::soldierSkeleton()), "bones") &&
               save(anim / "skeletons/robot.json", skeletonJson(art::robotSkeleton()), "bones") &&
               save(anim / "clips/soldier.json", clipsJson(art::soldierClips()), "clips") &&
-              save(anim / "clips/robot.json", clipsJson(art::robotClips()), "clips");
+              save(anim / "clips/robot.json", clipsJson(art::robotClips()), "clips") &&
+              save(anim / "clips/runner.json", clipsJson(runner::runnerClips()), "clips");
     return ok ? 0 : 1;
 }

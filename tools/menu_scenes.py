@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes the menu scenes (Title, MainMenu, VehicleSelection, LevelSelection) and the UI prefabs
-they and the gameplay scene share (the settings panel, the corner radar) as scene files under
+they and the gameplay scene share (the settings panel, the radar) as scene files under
 assets/. Layouts are in canvas pixels of a 1920 x 1080 reference screen.
 
     tools/menu_scenes.py          # rewrites the files
@@ -436,12 +436,13 @@ def level_scene():
 # ---- The gameplay scene's additions ----------------------------------------------------------
 
 RADAR_LAYER = 12
-# The radar's viewport, as fractions of the screen: below the top edge, in from the left.
-RADAR_VIEW = [0.025, 0.6, 0.155, 0.275]
+# The radar's viewport, as fractions of the screen: below the hull bar, in from the left edge
+# as far as the bar, so it keeps clear of the corner.
+RADAR_VIEW = [0.052, 0.6, 0.155, 0.275]
 
 
 def gameplay_hud():
-    """The corner radar, the pause rules and the settings of the pause panel, as one prefab the
+    """The radar, the pause rules and the settings of the pause panel, as one prefab the
     gameplay scene instances; its references into the scene are given by the instance."""
     x, y, w, h = RADAR_VIEW
     centre = ((x + w / 2) * 1920, (y + h / 2) * 1080)
@@ -475,10 +476,15 @@ def gameplay_hud():
     icon = kit("FoeIcon", "Marker/Foe", [0, 0, 0], scale=5)
     icon["active"] = False
     icon["layer"] = RADAR_LAYER
+    # What a level sends the player to find (pick-ups, places, things to look at) is tagged
+    # "Goal" in the level's data and shows on the radar in its own colour.
+    goal_icon = kit("GoalIcon", "Marker/Neutral", [0, 0, 0], scale=5)
+    goal_icon["active"] = False
+    goal_icon["layer"] = RADAR_LAYER
     radar = obj("Radar", [{"type": "Radar"}], [
         obj("RadarCamera", [
             {"type": "Camera", "fields": {
-                "orthographic": True, "orthographicSize": 32, "depth": 1, "rect": RADAR_VIEW,
+                "orthographic": True, "orthographicSize": 32, "depth": 1, "rect": RADAR_VIEW, "fog": False,
                 "clearFlags": "SolidColor", "backgroundColor": [0.03, 0.08, 0.12, 1],
                 "nearClipPlane": 1, "farClipPlane": 400}},
             {"type": "RadarView", "fields": {"iconLayer": RADAR_LAYER}}],
@@ -487,12 +493,59 @@ def gameplay_hud():
         {"type": "PlayerSettings"},
         {"type": "PauseControl", "fields": {"settingsButton": "GameplayHud/Overlay/SettingsButton"}},
         {"type": "RadarTagTracker", "fields": {"tag": "Enemy", "icon": "GameplayHud/FoeIcon"}},
+        {"type": "RadarTagTracker", "fields": {"tag": "Goal", "icon": "GameplayHud/GoalIcon"}},
     ], [
-        radar, icon,
+        radar, icon, goal_icon,
         obj("Click", [{"type": "AudioSource", "fields": {
             "clip": "generated/ui_click", "playOnAwake": False, "volume": 0.6,
             "ignoreListenerPause": True}}]),
         overlay,
+    ])
+    return scene([root])
+
+
+def runner_hud():
+    """The runner's on-screen controls and the breath bar of swimming, shown by the form
+    switcher of the runner's template; the gameplay scene instances it inside its canvas."""
+    root_path = "RunnerControls"
+
+    def pressed(name, caption, button_name, pos, color):
+        return obj(name, [rect((1, 0), pos, (170, 170)), image(color),
+                          {"type": "InputButton", "fields": {"buttonName": button_name}},
+                          {"type": "PressedLook", "fields": {"buttonName": button_name}}],
+                   [label("Label", caption, 30, font=BOLD)])
+
+    stick = obj("Stick", [rect((0, 0), (250, 250), (300, 300)), image([1, 1, 1, 0.18]),
+                          {"type": "Joystick", "fields": {
+                              "movementRange": 110, "handle": root_path + "/Stick/Knob:UIRect"}}],
+                [obj("Knob", [rect(size=(130, 130)), image([1, 1, 1, 0.55])])])
+    # Under the countdown, clear of the health bar and the corner radar.
+    breath = obj("BreathBar", [rect((0.5, 1), (0, -150), (460, 30)), image(BAR_BACK, catches=False),
+                               {"type": "BreathBar", "fields": {
+                                   "fill": root_path + "/BreathBar/Fill:Image", "normalColor": SKY,
+                                   "warningColor": [0.95, 0.25, 0.15, 1]}}], [
+        obj("Fill", [stretch((4, 4)), image(SKY, catches=False, type="Filled",
+                                            fillMethod="Horizontal", fillAmount=1)]),
+        label("Label", "BREATH", 22, font=BOLD),
+    ])
+    warning = obj("LowBreath", [rect((0.5, 1), (0, -215), (900, 60)), image(SHADOW, catches=False)],
+                  [label("Text", "Low on breath! Float still or get out of the water", 32,
+                         color=GOLD, font=BOLD)], active=False)
+    # Switched on by the shooting range's notice zone for five seconds.
+    notice_image = image(SHADOW, catches=False)
+    notice_image["enabled"] = False
+    notice = obj("RangeNotice", [rect((0.5, 1), (0, -320), (1100, 70)), notice_image],
+                 [obj("Text", [stretch(), text("Shooting range: shoot the three targets to open the gate",
+                                               32, GOLD, font=BOLD), {"type": "ImageCaption"}])])
+    root = obj(root_path, [stretch(), {"type": "CanvasGroup", "fields": {
+        "alpha": 0, "interactable": False, "blocksTouches": False}}], [
+        obj("LookPad", [rect((0.5, 0.15), anchor_max=(1, 0.85), size=(0, 0)), image([1, 1, 1, 0]),
+                        {"type": "TouchPad"}]),
+        stick,
+        pressed("Jump", "JUMP", "Jump", (-200, 170), [0.0, 0.40, 0.66, 0.9]),
+        pressed("Shoot", "SHOOT", "Shoot", (-420, 170), [0.70, 0.30, 0.0, 0.9]),
+        obj("Crosshair", [rect(size=(16, 16)), image(GOLD, catches=False)]),
+        breath, warning, notice,
     ])
     return scene([root])
 
@@ -504,6 +557,7 @@ FILES = {
     "scenes/LevelSelection.json": level_scene,
     "prefabs/ui/settings_panel.json": settings_panel,
     "prefabs/hud/gameplay_hud.json": gameplay_hud,
+    "prefabs/hud/runner_hud.json": runner_hud,
 }
 
 

@@ -112,7 +112,7 @@ void KillEnemyObjective::OnEnemyKilled() {
 void KillEnemyObjective::UpdateProgress() { isComplete = currentKill >= killAmount; }
 
 void KillEnemyObjective::CheckProgress() {
-    if (!isComplete && !isFailed) QuestObjective::CheckProgress();
+    if (!isFailed) QuestObjective::CheckProgress();
 }
 
 void RescueAlly::describe(iw::TypeBuilder& t) {
@@ -180,7 +180,8 @@ void RescueAlly::CheckProgress() {
         if (health) slider->setValue(health->CurrentHealth());
     }
     if (health && health->CurrentHealth() <= 0 && !isFailed) OnAllyKilled();
-    if (!isComplete && !isFailed) QuestObjective::CheckProgress();
+    // Met, it stays on: the ally lost within the level's result window still loses the level.
+    if (isComplete && !isFailed) playCompletion();
 }
 
 void RescueAlly::OnAllyKilled() {
@@ -217,7 +218,7 @@ void CollectionObjectives::UpdateProgress() {
 }
 
 void CollectionObjectives::CheckProgress() {
-    if (!isComplete && !isFailed) QuestObjective::CheckProgress();
+    if (!isFailed) QuestObjective::CheckProgress();
 }
 
 std::string CollectionObjectives::ToString() const {

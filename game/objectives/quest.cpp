@@ -29,11 +29,17 @@ void QuestObjective::onStart() {
 
 void QuestObjective::CheckProgress() {
     if (!isComplete) return;
+    playCompletion();
+    object().setActive(false);
+}
+
+void QuestObjective::playCompletion() {
+    if (completionPlayed) return;
+    completionPlayed = true;
     LevelManager* level = LevelManager::instance.get();
     auto* audio = world().service<iw::Audio>();
     if (level && audio && level->SFX_Elements.LevelCompleteSFX)
         audio->playClipAtPoint(level->SFX_Elements.LevelCompleteSFX, transform().position());
-    object().setActive(false);
 }
 
 namespace QuestSystem {

@@ -74,11 +74,20 @@ public:
     bool IsFailed() const override { return isFailed; }
     bool IsBonus() const override { return isBonus; }
     void UpdateProgress() override {}
+    // The shared completion: once met, the completion sound plays at the objective and the
+    // objective switches itself off. Every kind ends its own check here.
     void CheckProgress() override;
     // The progress as the player reads it (3/5); empty for kinds without a count.
     virtual std::string ToString() const { return ""; }
 
     void onStart() override;
+
+protected:
+    // The completion sound at the objective's position, the first time only.
+    void playCompletion();
+
+private:
+    bool completionPlayed = false;
 };
 
 namespace QuestSystem {

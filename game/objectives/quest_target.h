@@ -1,6 +1,6 @@
 // A moored enemy target a quest sends the player to destroy (a supply barge, a gun platform):
-// when its hit points run out it raises "EnemyKilled" once, its marker goes, and it is gone
-// after sinkTime.
+// when its hit points run out it raises "EnemyKilled" once, its marker and the enemy health
+// bar go, it leaves its objective and it is gone after sinkTime.
 #pragma once
 
 #include "engine/core/component.h"

@@ -50,6 +50,29 @@ struct Candidate {
 
 constexpr float kShoreTargetsRefresh = 1;  // seconds
 
+// The nearest living candidate, the later one on equal distances. Allies are never candidates:
+// the guns would sink the ship they should guard.
+std::optional<Candidate> nearest(const std::vector<iw::Ref<AIBattleShip>>& ships,
+                                 const std::vector<iw::Ref<Health>>& ashore, iw::Vec3 from) {
+    std::optional<Candidate> best;
+    float bestDistance = std::numeric_limits<float>::infinity();
+    auto consider = [&](iw::Vec3 position, Health* health, auto aimPoint) {
+        const float d = glm::length(position - from);
+        if (d <= bestDistance) best = Candidate{position, aimPoint(), health}, bestDistance = d;
+    };
+    for (auto& ai : ships)
+        if (ai && enemyShip(*ai) && living(*ai)) {
+            const iw::Vec3 p = ai->transform().position();
+            consider(p, nullptr, [p] { return p + iw::axis::up; });
+        }
+    for (auto& h : ashore)
+        if (h && !h->IsDead() && h->object().activeInHierarchy()) {
+            iw::SceneObject& target = h->object();
+            consider(target.transform().position(), h.get(), [&target] { return bodyCentre(target); });
+        }
+    return best;
+}
+
 }  // namespace
 
 void Character::EnemyHealthTrack() {
@@ -91,23 +114,7 @@ void Character::AutoAiming() {
     const iw::Vec3 freeAim = cam->transform().forward() * auto_aim::kFreeAimLength;
     if (!enemies.empty() || !shoreTargets.empty()) {
         const iw::Vec3 from = currentController->transform().position();
-        std::optional<Candidate> best;
-        float bestDistance = std::numeric_limits<float>::infinity();
-        auto consider = [&](iw::Vec3 position, Health* ashore, auto aimPoint) {
-            const float d = glm::length(position - from);
-            if (d <= bestDistance) best = Candidate{position, aimPoint(), ashore}, bestDistance = d;
-        };
-        // Allies are never locked: the guns would sink the ship they should guard.
-        for (auto& ai : enemies)
-            if (ai && enemyShip(*ai) && living(*ai)) {
-                const iw::Vec3 p = ai->transform().position();
-                consider(p, nullptr, [p] { return p + iw::axis::up; });
-            }
-        for (auto& h : shoreTargets)
-            if (h && !h->IsDead() && h->object().activeInHierarchy()) {
-                iw::SceneObject& target = h->object();
-                consider(target.transform().position(), h.get(), [&target] { return bodyCentre(target); });
-            }
+        const std::optional<Candidate> best = nearest(enemies, shoreTargets, from);
         if (!best) {
             direction = freeAim;
             placeCrosshair(crossHiar.get(), {float(width / 2), float(height / 1.5f), 0});

@@ -1,11 +1,14 @@
 #include "game/tutorials/tutorial.h"
 
+#include "engine/audio/audio_source.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/ui/text.h"
 #include "game/player/input_manager.h"
 #include "game/session/event_manager.h"
+#include "game/session/game_manager.h"
+#include "game/session/level_manager.h"
 #include "game/session/preferences.h"
 
 #include <algorithm>
@@ -22,7 +25,9 @@ void completeStep() {
 }  // namespace
 
 void Tutorial::describe(iw::TypeBuilder& t) {
-    t.field("order", &Tutorial::order).field("explanation", &Tutorial::explanation);
+    t.field("order", &Tutorial::order)
+        .field("explanation", &Tutorial::explanation)
+        .field("pointer", &Tutorial::pointer);
 }
 
 // Steps register in whatever order their creation runs; `order` decides the sequence.
@@ -98,6 +103,7 @@ void DestroyEnemyShip::CheckIfHappening() {
 void TutorialManager::describe(iw::TypeBuilder& t) {
     t.field("expText", &TutorialManager::expText)
         .field("loading", &TutorialManager::loading)
+        .field("reward", &TutorialManager::reward)
         .field("Current", &TutorialManager::Current);
 }
 
@@ -116,12 +122,13 @@ TutorialManager* TutorialManager::Instance() {
 void TutorialManager::onStart() {
     _instance = this;
     levelAtStart = Preferences::Instance().Level();
-    currentTutorial = iw::Ref<Tutorial>(GetTutorialByOrder(0));
-    if (currentTutorial) setText(currentTutorial->explanation);
+    setCurrent(GetTutorialByOrder(0));
     Current = 1;
 }
 
+// A lost training is over: no step is done after the loss, so it neither pays nor leaves.
 void TutorialManager::onUpdate() {
+    if (GameManager::Instance().isLost()) return;
     if (currentTutorial) currentTutorial->CheckIfHappening();
 }
 
@@ -140,17 +147,35 @@ void TutorialManager::SetNextTutorial(int currentOrder) {
         CompleteAllTutorials();
         return;
     }
-    currentTutorial = iw::Ref<Tutorial>(GetTutorialByOrder(currentOrder));
-    if (currentTutorial) setText(currentTutorial->explanation);
+    setCurrent(GetTutorialByOrder(currentOrder));
+}
+
+// A missing step leaves the text as it is and stops the sequence.
+void TutorialManager::setCurrent(Tutorial* step) {
+    if (currentTutorial && currentTutorial->pointer) currentTutorial->pointer->setActive(false);
+    currentTutorial = iw::Ref<Tutorial>(step);
+    if (!step) return;
+    setText(step->explanation);
+    if (step->pointer) step->pointer->setActive(true);
 }
 
 // Runs once: the last step keeps reporting done on later frames.
 void TutorialManager::CompleteAllTutorials() {
     if (done) return;
     done = true;
+    if (currentTutorial && currentTutorial->pointer) currentTutorial->pointer->setActive(false);
     setText(kCompletedText);
+    playCompletion();
     startSequence(CompleteT());
     UpdateLevel();
+    if (paid && reward) reward->setActive(true);
+}
+
+// The level flow's completion sound, so the end of the training is heard as well as read.
+void TutorialManager::playCompletion() {
+    LevelManager* level = LevelManager::instance.get();
+    if (!level || !level->SFX_Elements.FXAudioSource || !level->SFX_Elements.LevelCompleteSFX) return;
+    level->SFX_Elements.FXAudioSource->playOneShot(level->SFX_Elements.LevelCompleteSFX);
 }
 
 iw::Sequence TutorialManager::CompleteT() {

@@ -21,6 +21,8 @@ public:
 
     int order = 0;
     std::string explanation;
+    // What to press or where to go, shown while the step is current; none shows nothing.
+    iw::Ref<iw::SceneObject> pointer;
 
     void onCreate() override;
     virtual void CheckIfHappening() {}
@@ -94,6 +96,8 @@ public:
     std::vector<iw::Ref<Tutorial>> tutorials;
     iw::Ref<iw::Text> expText;
     iw::Ref<iw::SceneObject> loading;
+    // Shown with the congratulation when the training pays its coins; none shows nothing.
+    iw::Ref<iw::SceneObject> reward;
     int Current = 0;
     iw::Ref<Tutorial> currentTutorial;
 
@@ -109,7 +113,9 @@ public:
 
 private:
     iw::Sequence CompleteT();
+    void setCurrent(Tutorial* step);
     void setText(const std::string& text);
+    void playCompletion();
 
     static inline iw::Ref<TutorialManager> _instance;
     int levelAtStart = 0;  // the stored level when the training began

@@ -5,6 +5,7 @@
 #include "engine/ui/slider.h"
 #include "game/naval/ai_battle_ship.h"
 #include "game/naval/battle_ship.h"
+#include "game/objectives/quest_target.h"
 #include "game/session/health.h"
 #include "tests/game/objectives/quest_fixture.h"
 
@@ -172,7 +173,7 @@ TEST_F(Kills, KillsCountOnlyWhileTheObjectiveIsOn) {
         EXPECT_EQ(kill.currentKill, c.during);
         EXPECT_EQ(kill.isComplete, c.met);
         kill.CheckProgress();
-        EXPECT_TRUE(o.activeSelf());  // the quest switches it off, not its own check
+        EXPECT_EQ(o.activeSelf(), !c.met);  // met, it switches itself off
         destroy(o);
         step();
     }
@@ -298,6 +299,81 @@ TEST_F(Collections, FiveItemsNeededShowTheCountAndTheFifthMeetsIt) {
     gather.ObjectiveFailed();
     EXPECT_TRUE(gather.IsFailed());
 }
+
+enum class Kind { Location, Kill, Rescue, Collection };
+
+class Completions : public test::QuestWorld, public testing::WithParamInterface<Kind> {
+protected:
+    // Point sounds of the completion clip started so far.
+    int completionSounds() const {
+        int n = 0;
+        for (const AudioVoice& v : audio->voices())
+            if (v.state != VoiceState::Free && v.atPoint && v.clip == lm->SFX_Elements.LevelCompleteSFX.asset) ++n;
+        return n;
+    }
+};
+
+// Every kind, once met, plays the completion sound at the objective exactly once; all but the
+// rescue then switch themselves off (the rescue still hears the ally's loss until the result).
+TEST_P(Completions, AMetObjectivePlaysTheCompletionSoundOnce) {
+    const Kind kind = GetParam();
+    SceneObject& root = make("Quest");
+    auto& q = root.addComponent<QuestSystem::Quest>();
+    q.startQuest = true;
+    SceneObject& o = make("Objective", &root);
+    o.setActive(false);
+    QuestObjective* objective = nullptr;
+    QuestTarget* target = nullptr;
+    SceneObject& ally = make("Ally");
+    ally.addComponent<Health>().startingHealth = 50;
+    switch (kind) {
+        case Kind::Location: {
+            auto& reach = o.addComponent<LocationObjectives>();
+            reach.targetLocation = Ref<Transform>(player->transform());
+            objective = &reach;
+            break;
+        }
+        case Kind::Kill: {
+            objective = &o.addComponent<KillEnemyObjective>();
+            static_cast<KillEnemyObjective*>(objective)->killAmount = 1;
+            SceneObject& barge = make("Barge", &o);
+            barge.addComponent<Health>().startingHealth = 5;
+            target = &barge.addComponent<QuestTarget>();
+            break;
+        }
+        case Kind::Rescue: {
+            auto& rescue = o.addComponent<RescueAlly>();
+            rescue.killAmount = 1;
+            rescue.Ally = Ref<SceneObject>(ally);
+            objective = &rescue;
+            break;
+        }
+        case Kind::Collection:
+            objective = &o.addComponent<CollectionObjectives>();
+            static_cast<CollectionObjectives*>(objective)->collectionAmount = 1;
+            break;
+    }
+    q.objectives.emplace_back(*objective);
+    step(3);
+    EXPECT_EQ(completionSounds(), kind == Kind::Location ? 1 : 0);
+    if (kind == Kind::Kill) target->object().getComponent<Health>()->TakeDamage(10);
+    if (kind == Kind::Rescue) EventManager::TriggerEvent("EnemyKilled");
+    if (kind == Kind::Collection) objective->UpdateProgress();
+    step(5);
+    EXPECT_TRUE(objective->isComplete);
+    EXPECT_TRUE(q.questInfo.questCompleted);
+    EXPECT_EQ(completionSounds(), 1);
+    EXPECT_EQ(o.activeSelf(), kind == Kind::Rescue);
+    if (target) {
+        // The sunk target leaves its objective and still goes down in its own time.
+        EXPECT_TRUE(target->object().activeInHierarchy());
+        playSeconds(2.1f);
+        EXPECT_FALSE(target->object().activeInHierarchy());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, Completions,
+                         testing::Values(Kind::Location, Kind::Kill, Kind::Rescue, Kind::Collection));
 
 }  // namespace
 }  // namespace iw

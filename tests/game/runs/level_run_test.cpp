@@ -56,27 +56,6 @@ protected:
     std::filesystem::path folder;
 };
 
-TEST_F(LevelRun, TheSeaTrialIsSailedThroughWithATransformAndBackAndUnlocksLevelTwo) {
-    {
-        World world;
-        play(world, 1, "level1_sea_trial.txt", 45);
-        EXPECT_TRUE(shown(world, "Canvas/LevelComplete"));
-        EXPECT_FALSE(shown(world, "Canvas/LevelFailed"));
-        EXPECT_EQ(world.log().count("ShipToRobot"), 1);
-        EXPECT_EQ(world.log().count("RobotToShip"), 1);
-        EXPECT_EQ(storedLevel(world), 2);
-    }
-    World restarted;
-    StoredSettings settings(restarted.log(), folder);
-    EXPECT_EQ(settings.getInt("level", 0), 2);
-}
-
-TEST_F(LevelRun, TheSeaTrialIsLostOnTheRock) {
-    World world;
-    play(world, 1, "level1_hit_rock.txt", 22);
-    expectLost(world);
-}
-
 TEST_F(LevelRun, TheTargetRaftsAreSunkByCannonFire) {
     World world;
     play(world, 2, "level2_sink_rafts.txt", 32);

@@ -1,5 +1,5 @@
 // Whole headless runs of the reef battery level: won by the robot's guns from the reef, lost
-// when the shore guns sink the ally.
+// when the shore guns sink the ally or the player's ship.
 #include "engine/core/world.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/services/stored_settings.h"
@@ -58,6 +58,16 @@ TEST_F(ReefRun, TheShoreGunsSinkTheAllyOfAPlayerWhoStaysAway) {
     EXPECT_FALSE(shown(world, "Canvas/LevelComplete"));
     EXPECT_TRUE(GameManager::Instance().isLost());
     EXPECT_TRUE(world.log().contains("Player Ship Killed"));  // the allied ship's death line
+    EXPECT_EQ(storedLevel(world), level);
+}
+
+TEST_F(ReefRun, AShipLyingBesideTheAllyIsSunkByTheFireMeantForIt) {
+    World world;
+    play(world, "reef_sunk.txt", 30);
+    EXPECT_TRUE(shown(world, "Canvas/LevelFailed"));
+    EXPECT_TRUE(GameManager::Instance().isLost());
+    EXPECT_TRUE(world.log().contains("Die has run  Completed - BattleShip"));
+    EXPECT_FALSE(world.log().contains("Player Ship Killed"));  // the ally still floats
     EXPECT_EQ(storedLevel(world), level);
 }
 

@@ -19,6 +19,7 @@ protected:
         make<EventManager>("Events");
         keys = &make<InputManager>("Input");
         Preferences::Instance().Load();
+        GameManager::Instance().GameStatus.reset();
     }
 
     // The manager's object, inactive so that its creation has not run while steps register.
@@ -30,6 +31,9 @@ protected:
         SceneObject& loading = make("Loading");
         loading.setActive(false);
         m.loading = Ref<SceneObject>(loading);
+        SceneObject& reward = make("Reward");
+        reward.setActive(false);
+        m.reward = Ref<SceneObject>(reward);
         return m;
     }
     template <class T>
@@ -47,6 +51,13 @@ protected:
     }
     const std::string& shown(TutorialManager& m) const { return m.expText->text; }
     int storedCoins() const { return settings->getInt("coins", 0); }
+    // One-shots of the level flow's completion clip started so far.
+    int completionSounds() const {
+        int n = 0;
+        for (const AudioVoice& v : audio->voices())
+            if (v.state != VoiceState::Free && v.oneShot && v.clip == lm->SFX_Elements.LevelCompleteSFX.asset) ++n;
+        return n;
+    }
     int storedLevel() const { return settings->getInt("level", 1); }
 
     Input* input = nullptr;
@@ -126,8 +137,55 @@ TEST_F(Tutorials, TheTrainingPaysItsCoinsExactlyOnce) {
         EXPECT_EQ(storedLevel(), c.level);
         EXPECT_EQ(storedCoins(), c.coins);
         EXPECT_EQ(Preferences::Instance().Coins(), c.coins);
+        EXPECT_EQ(m.reward->activeSelf(), c.coins > 0) << "the reward shows only when paid";
+        EXPECT_EQ(completionSounds(), 1);
         reset();
     }
+}
+
+TEST_F(Tutorials, ALostTrainingNeitherPaysNorLeaves) {
+    Preferences::Instance().SetLevelAndCoins(1, 0);
+    build({{1}, {1}});
+    step();
+    TutorialManager& m = manager();
+    stepOf<DestroyEnemyShip>(0, "Sink one ship").EnemyToDestroy = 1;
+    m.object().setActive(true);
+    step();
+    lm->HideInstruction();
+    GameManager::Instance().GameStatus = "Loose";  // sunk with the last ship
+    EventManager::TriggerEvent("EnemyKilled");
+    playSeconds(6);
+    EXPECT_FALSE(m.completed());
+    EXPECT_EQ(shown(m), "Sink one ship");
+    EXPECT_FALSE(m.loading->activeSelf());
+    EXPECT_EQ(storedCoins(), 0);
+    EXPECT_EQ(storedLevel(), 1);
+}
+
+TEST_F(Tutorials, EachStepsPointerShowsOnlyWhileItIsCurrent) {
+    TutorialManager& m = manager();
+    std::vector<SceneObject*> pointers;
+    for (int order = 0; order < 2; ++order) {
+        auto& press = stepOf<KeyTutorial>(order);
+        press.keys = {order == 0 ? "T" : "Fire1"};
+        SceneObject& p = make("Pointer" + std::to_string(order));
+        p.setActive(false);
+        press.pointer = Ref<SceneObject>(p);
+        pointers.push_back(&p);
+    }
+    m.object().setActive(true);
+    step();
+    EXPECT_TRUE(pointers[0]->activeSelf());
+    EXPECT_FALSE(pointers[1]->activeSelf());
+    keys->currentInput = "T";
+    step();
+    EXPECT_FALSE(pointers[0]->activeSelf());
+    EXPECT_TRUE(pointers[1]->activeSelf());
+    keys->currentInput = "Fire1";
+    step();
+    EXPECT_TRUE(m.completed());
+    EXPECT_FALSE(pointers[0]->activeSelf());
+    EXPECT_FALSE(pointers[1]->activeSelf());
 }
 
 TEST_F(Tutorials, AKeyStepNeedsEveryListedActionInAnyOrder) {
