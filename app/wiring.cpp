@@ -110,6 +110,7 @@ std::string addEngineServices(World& world, const Options& opt,
         registerAudioAssets(*store, clipFolder(world), &world.log());
         registerAnimAssets(*store);
     }
+    registerGameAssets(world);
     if (std::string e = addInput(world, opt); !e.empty()) return e;
     world.addService(std::make_unique<Display>());
     world.addService(std::make_unique<UISystem>());

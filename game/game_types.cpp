@@ -1,6 +1,8 @@
 #include "game/game_types.h"
 
+#include "engine/anim/state_behaviour.h"
 #include "engine/core/reflection.h"
+#include "engine/scene/asset_store.h"
 #include "game/art/mesh_kit.h"
 #include "game/enemies/gun_script.h"
 #include "game/enemies/patrol.h"
@@ -56,6 +58,14 @@
 #include "game/session/health.h"
 #include "game/session/level_manager.h"
 #include "game/session/shared_players.h"
+#include "game/shooter/change_state_bool.h"
+#include "game/shooter/footstep_sound.h"
+#include "game/shooter/input_hadler.h"
+#include "game/shooter/soldier_keyboard.h"
+#include "game/shooter/soldier_model.h"
+#include "game/shooter/animator_hook.h"
+#include "game/shooter/states_manager.h"
+#include "game/shooter/weapon_hook.h"
 #include "game/tutorials/camera_script.h"
 #include "game/tutorials/movie.h"
 #include "game/tutorials/tap_to_play.h"
@@ -175,4 +185,22 @@ void registerGameTypes(iw::TypeRegistry& types) {
     types.add<RadarTagTracker>();
     types.add<RadarView>();
     types.add<PauseControl>();
+    types.add<MTP::InputHadler>();
+    types.add<MTP::StatesManager>();
+    types.add<MTP::AnimatorHook>();
+    types.add<MTP::WeaponHook>();
+    types.add<MTP::SoldierModel>();
+    types.add<MTP::SoldierKeyboard>();
+    types.add<MTP::FootstepSound>();
+}
+
+void registerGameAssets(iw::World& world) {
+    iw::registerStateBehaviour<MTP::ChangeStateBool>(world);
+    auto* store = world.service<iw::AssetStore>();
+    if (!store) return;
+    store->registerRecord<MTP::ControllerStats>();
+    store->registerRecord<MTP::IKPositions>();
+    store->registerRecord<MTP::Weapon>();
+    store->registerRecord<MTP::RunTimeReferences>();
+    store->registerRecord<MTP::ResourcesManager>();
 }

@@ -3,6 +3,10 @@
 
 namespace iw {
 class TypeRegistry;
-}
+class World;
+}  // namespace iw
 
 void registerGameTypes(iw::TypeRegistry& types);
+// The game's shared data asset kinds (the soldier's weapons and speeds) and the animation-state
+// behaviours its controller assets name; needs the world's asset store for the assets.
+void registerGameAssets(iw::World& world);

@@ -452,7 +452,9 @@ def gameplay_hud():
     def bar(name, pos, bar_size):
         return obj(name, [rect((0, 0), pos, bar_size), image(SKY, catches=False)])
 
-    frame = obj("RadarFrame", [rect((0, 0), centre, (size[0] + 2 * edge, size[1] + 2 * edge))], [
+    # A canvas of its own, so a scripted intro can hide the radar alone (the submarine's).
+    frame = obj("RadarFrame", [{"type": "Canvas"},
+                               rect((0, 0), centre, (size[0] + 2 * edge, size[1] + 2 * edge))], [
         bar("Top", (size[0] / 2 + edge, size[1] + 1.5 * edge), (size[0] + 2 * edge, edge)),
         bar("Bottom", (size[0] / 2 + edge, edge / 2), (size[0] + 2 * edge, edge)),
         bar("Left", (edge / 2, size[1] / 2 + edge), (edge, size[1] + 2 * edge)),
@@ -484,7 +486,7 @@ def gameplay_hud():
     radar = obj("Radar", [{"type": "Radar"}], [
         obj("RadarCamera", [
             {"type": "Camera", "fields": {
-                "orthographic": True, "orthographicSize": 32, "depth": 1, "rect": RADAR_VIEW,
+                "orthographic": True, "orthographicSize": 32, "depth": 1, "rect": RADAR_VIEW, "fog": False,
                 "clearFlags": "SolidColor", "backgroundColor": [0.03, 0.08, 0.12, 1],
                 "nearClipPlane": 1, "farClipPlane": 400}},
             {"type": "RadarView", "fields": {"iconLayer": RADAR_LAYER}}],

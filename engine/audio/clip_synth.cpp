@@ -115,6 +115,18 @@ std::vector<float> splash() {
     });
 }
 
+// A boot on hard ground: a short dull thump with a little grit.
+std::vector<float> footstep() {
+    Noise noise(0xF007u);
+    LowPass dull, grit;
+    return synthesize(0.12f, [&](float t) {
+        float n = noise.next();
+        float thump = dull(n, 0.04f) * 4 * std::exp(-45 * t);
+        float scuff = 0.25f * (grit(n, 0.3f) - dull(n, 0.04f)) * std::exp(-60 * t);
+        return attack(t, 0.002f) * (thump + scuff);
+    });
+}
+
 struct Note {
     float frequency;  // Hz
     float start;      // seconds
@@ -339,11 +351,13 @@ constexpr Generator kGenerators[] = {
     {"countdown_tick", countdownTick},
     {"completion", completion}, {"failure", failure},
     {"menu_theme", menuTheme},  {"level_theme", levelTheme}, {"ui_click", uiClick},
+    {"footstep", footstep},
 };
 
 constexpr const char* kNames[] = {"engine_hum",     "cannon",         "explosion",  "gunfire",
                                   "splash",         "countdown_beep", "countdown_tick", "completion",
-                                  "failure",        "menu_theme",     "level_theme",    "ui_click"};
+                                  "failure",        "menu_theme",     "level_theme",    "ui_click",
+                                  "footstep"};
 static_assert(std::size(kNames) == std::size(kGenerators));
 
 }  // namespace

@@ -43,7 +43,8 @@ void Camera::describe(TypeBuilder& t) {
         .field("backgroundColor", &Camera::backgroundColor)
         .field("orthographic", &Camera::orthographic)
         .field("orthographicSize", &Camera::orthographicSize)
-        .field("cullingMask", &Camera::cullingMask);
+        .field("cullingMask", &Camera::cullingMask)
+        .field("fog", &Camera::fog);
 }
 
 Camera* Camera::main(World& world) {

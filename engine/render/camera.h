@@ -47,6 +47,7 @@ public:
     bool orthographic = false;
     float orthographicSize = 5;  // half the view's height, world units
     int cullingMask = -1;        // layers drawn, one bit per layer
+    bool fog = true;             // drawn with the scene's fog (a radar's map view is not)
 
     // The first live camera on an object tagged "MainCamera"; null when there is none.
     static Camera* main(World& world);

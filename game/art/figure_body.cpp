@@ -7,6 +7,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <vector>
 
@@ -34,7 +35,7 @@ float smooth(float e0, float e1, float x) {
 struct Ring {
     float t, halfWidth, halfDepth;
 };
-void tube(MeshBuilder& b, Vec3 from, Vec3 to, std::initializer_list<Ring> rings, Color c, int sides = 8) {
+void tube(MeshBuilder& b, Vec3 from, Vec3 to, std::span<const Ring> rings, Color c, int sides = 8) {
     Vec3 axis = to - from;
     float length = glm::length(axis);
     Vec3 dir = axis / length;
@@ -45,6 +46,10 @@ void tube(MeshBuilder& b, Vec3 from, Vec3 to, std::initializer_list<Ring> rings,
     for (const Ring& k : rings) r.push_back(ellipseRing(k.t * length, k.halfWidth, k.halfDepth, sides));
     b.loft(std::span<const std::vector<Vec3>>(r), [c](size_t) { return c; }, c);
     b.resetTransform();
+}
+
+void tube(MeshBuilder& b, Vec3 from, Vec3 to, std::initializer_list<Ring> rings, Color c, int sides = 8) {
+    tube(b, from, to, std::span<const Ring>(rings.begin(), rings.size()), c, sides);
 }
 
 class Body {
@@ -118,37 +123,49 @@ Bone sided(Bone right, float sx) {
 
 // ---- the soldier: joints as soldierSkeleton() places them -------------------------------
 
-void soldierLeg(Body& body, float sx, Color trousers) {
-    float x = 0.1f * sx;
-    MeshBuilder leg;
-    tube(leg, {x, 0.09f, 0}, {x, 1.03f, 0},
-         {{0, 0.055f, 0.065f}, {0.2f, 0.06f, 0.07f}, {0.38f, 0.062f, 0.072f}, {0.46f, 0.066f, 0.076f},
-          {0.53f, 0.07f, 0.08f}, {0.7f, 0.074f, 0.082f}, {0.87f, 0.078f, 0.085f}, {0.925f, 0.08f, 0.086f},
-          {1, 0.08f, 0.085f}},
-         trousers);
-    body.chain(leg, {{Bone::Hips, {x, 1.3f, 0}}, {sided(Bone::RightUpperLeg, sx), {x, 0.96f, 0}, 0.06f},
-                     {sided(Bone::RightLowerLeg, sx), {x, 0.52f, 0}, 0.07f},
-                     {sided(Bone::RightFoot, sx), {x, 0.08f, 0}, 0.03f}});
-    MeshBuilder boot;
-    boot.box({x, 0.065f, 0.04f}, {0.13f, 0.09f, 0.26f}, palette::boots);
-    body.rigid(boot, sided(Bone::RightFoot, sx));
+// A hanging limb of the right-hand side, mirrored by `sx`: a tube from `bottom` to `top` bent
+// by three joints below its root bone, and an end piece (a boot, a hand) on the last joint.
+struct Limb {
+    float x, bottom, top;
+    std::vector<Ring> rings;
+    Bone root;
+    float rootY;
+    struct At {
+        Bone bone;
+        float y, blend;
+    };
+    std::array<At, 3> joints;
+    Vec3 endCentre, endSize;
+};
+
+void limb(Body& body, const Limb& l, float sx, Color c, Color end) {
+    float x = l.x * sx;
+    MeshBuilder tubeOf;
+    tube(tubeOf, {x, l.bottom, 0}, {x, l.top, 0}, l.rings, c);
+    std::vector<Joint> chain = {{l.root, {x, l.rootY, 0}}};
+    for (const Limb::At& j : l.joints) chain.push_back({sided(j.bone, sx), {x, j.y, 0}, j.blend});
+    body.chain(tubeOf, chain);
+    MeshBuilder piece;
+    piece.box({x, l.endCentre.y, l.endCentre.z}, l.endSize, end);
+    body.rigid(piece, sided(l.joints.back().bone, sx));
 }
 
-void soldierArm(Body& body, float sx, Color sleeve) {
-    float x = 0.245f * sx;
-    MeshBuilder arm;
-    tube(arm, {x, 0.9f, 0}, {x, 1.48f, 0},
-         {{0, 0.038f, 0.043f}, {0.17f, 0.044f, 0.048f}, {0.35f, 0.047f, 0.052f}, {0.45f, 0.05f, 0.055f},
-          {0.55f, 0.052f, 0.056f}, {0.72f, 0.055f, 0.058f}, {0.88f, 0.058f, 0.06f}, {0.93f, 0.057f, 0.06f},
-          {1, 0.05f, 0.056f}},
-         sleeve);
-    body.chain(arm, {{Bone::Chest, {x, 1.7f, 0}}, {sided(Bone::RightUpperArm, sx), {x, 1.44f, 0}, 0.05f},
-                     {sided(Bone::RightLowerArm, sx), {x, 1.16f, 0}, 0.06f},
-                     {sided(Bone::RightHand, sx), {x, 0.87f, 0}, 0.03f}});
-    MeshBuilder hand;
-    hand.box({x, 0.87f, 0}, {0.075f, 0.09f, 0.085f}, palette::skin);
-    body.rigid(hand, sided(Bone::RightHand, sx));
-}
+const Limb kSoldierLeg = {0.1f, 0.09f, 1.03f,
+                          {{0, 0.055f, 0.065f}, {0.2f, 0.06f, 0.07f}, {0.38f, 0.062f, 0.072f},
+                           {0.46f, 0.066f, 0.076f}, {0.53f, 0.07f, 0.08f}, {0.7f, 0.074f, 0.082f},
+                           {0.87f, 0.078f, 0.085f}, {0.925f, 0.08f, 0.086f}, {1, 0.08f, 0.085f}},
+                          Bone::Hips, 1.3f,
+                          {{{Bone::RightUpperLeg, 0.96f, 0.06f}, {Bone::RightLowerLeg, 0.52f, 0.07f},
+                            {Bone::RightFoot, 0.08f, 0.03f}}},
+                          {0, 0.065f, 0.04f}, {0.13f, 0.09f, 0.26f}};
+const Limb kSoldierArm = {0.245f, 0.9f, 1.48f,
+                          {{0, 0.038f, 0.043f}, {0.17f, 0.044f, 0.048f}, {0.35f, 0.047f, 0.052f},
+                           {0.45f, 0.05f, 0.055f}, {0.55f, 0.052f, 0.056f}, {0.72f, 0.055f, 0.058f},
+                           {0.88f, 0.058f, 0.06f}, {0.93f, 0.057f, 0.06f}, {1, 0.05f, 0.056f}},
+                          Bone::Chest, 1.7f,
+                          {{{Bone::RightUpperArm, 1.44f, 0.05f}, {Bone::RightLowerArm, 1.16f, 0.06f},
+                            {Bone::RightHand, 0.87f, 0.03f}}},
+                          {0, 0.87f, 0}, {0.075f, 0.09f, 0.085f}};
 
 void soldierTrunk(Body& body, Side side) {
     SideColors sc = colorsOf(side);
@@ -268,8 +285,8 @@ iw::Mesh soldierBody(Side side) {
     SideColors sc = colorsOf(side);
     soldierTrunk(body, side);
     for (float sx : {1.0f, -1.0f}) {
-        soldierLeg(body, sx, sc.hull);
-        soldierArm(body, sx, sc.main);
+        limb(body, kSoldierLeg, sx, sc.hull, palette::boots);
+        limb(body, kSoldierArm, sx, sc.main, palette::skin);
     }
     return body.done();
 }

@@ -1,9 +1,12 @@
-// Puts the game's own scene list and what its scenes' components reach for (audio, physics,
-// render settings, the minimap, tweens, the display and the UI) into a test world, so a test
-// can load the real scenes by index or name. Needs IW_ASSETS, which ctest sets.
+// Puts the game's own scene list and what its scenes' components reach for (audio, animation,
+// the game's data assets, physics, render settings, the minimap, tweens, the display and the
+// UI) into a test world, so a test can load the real scenes by index or name. Needs IW_ASSETS,
+// which ctest sets.
 #pragma once
 
 #include "app/wiring.h"
+#include "engine/anim/animation_system.h"
+#include "engine/anim/animator_controller.h"
 #include "engine/audio/audio.h"
 #include "engine/audio/audio_types.h"
 #include "engine/core/world.h"
@@ -16,6 +19,7 @@
 #include "engine/services/minimap.h"
 #include "engine/services/tween.h"
 #include "engine/ui/ui_system.h"
+#include "game/game_types.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +34,9 @@ inline SceneManager& addGameScenes(World& world) {
     EXPECT_EQ(addSceneServices(world, assets ? assets : "assets"), "");
     registerRenderAssets(*world.service<AssetStore>());
     registerAudioAssets(*world.service<AssetStore>());
+    registerAnimAssets(*world.service<AssetStore>());
+    registerGameAssets(world);
+    world.addService(std::make_unique<AnimationSystem>());
     world.addService(std::make_unique<Audio>());
     world.addService(std::make_unique<PhysicsWorld>());
     world.addService(std::make_unique<RenderSettings>());

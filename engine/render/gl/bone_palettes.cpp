@@ -1,6 +1,7 @@
 #include "engine/render/gl/bone_palettes.h"
 
 #include "engine/core/assert.h"
+#include "engine/render/gl/instance_stream.h"
 #include "engine/render/gl/shaders.h"
 
 #include <algorithm>
@@ -53,20 +54,8 @@ int BonePalettes::add(std::span<const Mat4> palette) {
 
 void BonePalettes::upload() {
     size_t i = size_t(current);
-    if (matrices.size() == uploadedMatrices) return;
-    if (!buffers[i]) glGenBuffers(1, &buffers[i]);
-    glBindBuffer(GL_UNIFORM_BUFFER, buffers[i]);
-    size_t bytes = matrices.size() * sizeof(Mat4);
-    if (bytes > capacity[i]) {
-        // Draws already issued this frame keep the storage they read; the new one gets all.
-        capacity[i] = bytes * 2;
-        glBufferData(GL_UNIFORM_BUFFER, GLsizeiptr(capacity[i]), nullptr, GL_STREAM_DRAW);
-        uploadedMatrices = 0;
-    }
-    size_t from = uploadedMatrices * sizeof(Mat4);
-    glBufferSubData(GL_UNIFORM_BUFFER, GLintptr(from), GLsizeiptr(bytes - from),
-                    matrices.data() + uploadedMatrices);
-    sentBytes += bytes - from;
+    sentBytes += streamInto(GL_UNIFORM_BUFFER, buffers[i], capacity[i], matrices.data(),
+                            uploadedMatrices * sizeof(Mat4), matrices.size() * sizeof(Mat4));
     uploadedMatrices = matrices.size();
 }
 

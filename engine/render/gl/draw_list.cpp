@@ -28,6 +28,8 @@ void groupOpaque(std::vector<DrawItem>& items, std::vector<DrawItem>& scratch) {
         if (a.mesh != b.mesh) return std::less<const void*>()(a.mesh, b.mesh);
         if (a.material != b.material) return std::less<const Material*>()(a.material, b.material);
         if (a.mirrored != b.mirrored) return a.mirrored < b.mirrored;
+        // Skinned ones after the rigid ones, so they do not split the rigid batch.
+        if ((a.palette >= 0) != (b.palette >= 0)) return a.palette < b.palette;
         return a.position < b.position;
     };
     std::sort(scratch.begin(), scratch.end(), byBatch);

@@ -287,6 +287,7 @@ void GlRenderer::drawCamera(const Camera& camera, float scale) {
     // A camera under the sea sees the water's own fog and colour, for this camera only.
     const Atmosphere scene = atmosphere;
     atmosphere = scene.seenFrom(v.position);
+    atmosphere.fog = atmosphere.fog && camera.fog;
     fog = fogUniform(atmosphere);
     gatherLights(v);
     gatherItems(v);

@@ -41,21 +41,23 @@ size_t InstanceStream::add(const Mat4& model, int lightMask) {
     return index;
 }
 
+size_t streamInto(GLenum target, GLuint& buffer, size_t& capacity, const void* data, size_t sent, size_t total) {
+    if (total == sent) return 0;
+    if (!buffer) glGenBuffers(1, &buffer);
+    glBindBuffer(target, buffer);
+    if (total > capacity) {
+        capacity = total * 2;
+        glBufferData(target, GLsizeiptr(capacity), nullptr, GL_STREAM_DRAW);
+        sent = 0;
+    }
+    glBufferSubData(target, GLintptr(sent), GLsizeiptr(total - sent), static_cast<const char*>(data) + sent);
+    return total - sent;
+}
+
 void InstanceStream::upload() {
     size_t i = size_t(current);
-    if (floats.size() == uploadedFloats) return;
-    if (!buffers[i]) glGenBuffers(1, &buffers[i]);
-    glBindBuffer(GL_ARRAY_BUFFER, buffers[i]);
-    size_t bytes = floats.size() * sizeof(float);
-    if (bytes > capacity[i]) {
-        // Draws already issued this frame keep the storage they read; the new one gets all.
-        capacity[i] = bytes * 2;
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(capacity[i]), nullptr, GL_STREAM_DRAW);
-        uploadedFloats = 0;
-    }
-    glBufferSubData(GL_ARRAY_BUFFER, GLintptr(uploadedFloats * sizeof(float)),
-                    GLsizeiptr((floats.size() - uploadedFloats) * sizeof(float)),
-                    floats.data() + uploadedFloats);
+    streamInto(GL_ARRAY_BUFFER, buffers[i], capacity[i], floats.data(), uploadedFloats * sizeof(float),
+               floats.size() * sizeof(float));
     uploadedFloats = floats.size();
 }
 

@@ -44,6 +44,11 @@ private:
     std::vector<float> floats;
 };
 
+// Sends bytes [sent, total) of `data` into a frame's buffer that only grows: it is made on
+// first use, and when too small it is made anew at twice the size and filled from byte 0
+// (draws already issued keep the storage they read). Returns the bytes sent now.
+size_t streamInto(GLenum target, GLuint& buffer, size_t& capacity, const void* data, size_t sent, size_t total);
+
 // The matrix that carries normals: the inverse transpose of the model's 3 x 3 part, up to a
 // positive factor (the shader normalises), from cross products rather than an inverse.
 glm::mat3 normalMatrixOf(const Mat4& model);

@@ -41,16 +41,6 @@ void describeLayout(bool skinned) {
     }
 }
 
-// Unused influences point at bone 0 with no weight, so the shader never reads outside.
-void writeSkin(float* v, const BoneWeight& raw) {
-    BoneWeight w = raw.normalized();
-    for (size_t k = 0; k < 4; ++k) {
-        bool used = w.weight[k] > 0;
-        v[k] = used ? float(w.bone[k]) : 0.0f;
-        v[4 + k] = used ? w.weight[k] : 0.0f;
-    }
-}
-
 // Grows a buffer to fit, or refills it in place.
 void fill(GLenum target, size_t& capacity, size_t bytes, const void* data) {
     if (bytes > capacity) {
@@ -62,6 +52,15 @@ void fill(GLenum target, size_t& capacity, size_t bytes, const void* data) {
 }
 
 }  // namespace
+
+void packSkin(const BoneWeight& raw, float out[8]) {
+    BoneWeight w = raw.normalized();
+    for (size_t k = 0; k < 4; ++k) {
+        bool used = w.weight[k] > 0;
+        out[k] = used ? float(w.bone[k]) : 0.0f;
+        out[4 + k] = used ? w.weight[k] : 0.0f;
+    }
+}
 
 const MeshCache::Entry& MeshCache::get(const Mesh& mesh, uint64_t frame) {
     auto [it, added] = entries.try_emplace(&mesh);
@@ -104,7 +103,7 @@ void MeshCache::upload(const Mesh& m, Entry& e) {
         const float all[kFloatsPerVertex] = {p.x, p.y, p.z, nr.x, nr.y, nr.z,
                                              c.r, c.g, c.b, c.a, t.x, t.y};
         std::memcpy(v, all, sizeof all);
-        if (e.skinned) writeSkin(v + kFloatsPerVertex, m.boneWeights[i]);
+        if (e.skinned) packSkin(m.boneWeights[i], v + kFloatsPerVertex);
     }
     // Indices out of range would read outside the buffer: such a mesh draws nothing.
     indexScratch.clear();

@@ -15,6 +15,11 @@
 
 namespace iw {
 
+// A vertex's skin as the skinned programs read it: four bone indices (as floats) and four
+// weights summing to 1; an unused influence points at bone 0 with no weight, so the shader
+// never reads outside the palette.
+void packSkin(const BoneWeight& w, float out[8]);
+
 class MeshCache {
 public:
     struct Entry {

@@ -38,7 +38,7 @@ TEST_F(ClipAssets, RefuseBadFilesAndUnknownSoundsWithThePath) {
         error,
         "generated/trumpet: no sound is generated under the name \"trumpet\" (there are "
         "engine_hum, cannon, explosion, gunfire, splash, countdown_beep, countdown_tick, completion, "
-        "failure, menu_theme, level_theme, ui_click)");
+        "failure, menu_theme, level_theme, ui_click, footstep)");
     EXPECT_FALSE(store.get<AudioClip>("audio/absent.wav", &error));
     EXPECT_EQ(error, "audio/absent.wav: the file does not exist");
 }

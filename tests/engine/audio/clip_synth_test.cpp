@@ -21,7 +21,7 @@ const Sound kSounds[] = {{"engine_hum", 1, true}, {"cannon", 1.2},      {"explos
                          {"gunfire", 0.25},       {"splash", 1},        {"countdown_beep", 0.15},
                          {"countdown_tick", 1},   {"completion", 1.2},  {"failure", 1.4},
                          {"menu_theme", 16, true}, {"level_theme", 32 * 60 / 140.0, true},
-                         {"ui_click", 0.06}};
+                         {"ui_click", 0.06},      {"footstep", 0.12}};
 
 void PrintTo(const Sound& s, std::ostream* os) { *os << s.name; }
 

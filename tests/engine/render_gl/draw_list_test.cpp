@@ -89,6 +89,24 @@ TEST(DrawList, TransparentMeshesBatchOnlyAsNeighbours) {
     EXPECT_EQ(ends, (std::vector<size_t>{1, 2, 3, 5}));
 }
 
+// Figures sharing a body mesh each bend it by their own palette: one draw each.
+TEST(DrawList, SkinnedMeshesNeverBatch) {
+    Material skin;
+    std::vector<DrawItem> items = {meshItem(1, 0, 0, &skin), meshItem(2, 1, 0, &skin), meshItem(3, 2, 0, &skin),
+                                   meshItem(4, 3, 0, &skin)};
+    items[1].palette = 0;
+    items[2].palette = 1;
+    std::vector<DrawItem> scratch;
+    sortOpaque(items);
+    groupOpaque(items, scratch);
+    size_t batches = 0;
+    for (size_t i = 0; i < items.size(); i = batchEnd(items, i)) {
+        ++batches;
+        if (items[i].palette >= 0) EXPECT_EQ(batchEnd(items, i), i + 1);
+    }
+    EXPECT_EQ(batches, 3u);  // the two rigid ones together, each skinned one alone
+}
+
 class CameraOrder : public test::TestWorld {};
 
 TEST_F(CameraOrder, CamerasDrawInIncreasingDepthAndTiesKeepTheirOrder) {

@@ -55,7 +55,7 @@ protected:
         return *world.scene().findPath("Canvas/SubmarineControls")->getComponent<CanvasGroup>();
     }
     static bool radarShown(World& world) {
-        return world.scene().findPath("GameplayHud/Overlay")->getComponent<Canvas>()->enabled();
+        return world.scene().findPath("GameplayHud/Overlay/RadarFrame")->getComponent<Canvas>()->enabled();
     }
 
     std::filesystem::path folder;
