@@ -5,7 +5,8 @@
 // service; a missing or damaged file is logged and counts as ended at once, so whatever waits
 // for it goes on. Without a backend (headless) a video is logged and counts as playing for
 // headlessLength seconds of unscaled time (0: it ends at once). A touch, a mouse click or a
-// key cancels it when the request allows.
+// key cancels it when the request allows; the UI under a decoded full-screen video takes no
+// presses meanwhile.
 #pragma once
 
 #include "engine/audio/audio_voice.h"
@@ -89,6 +90,7 @@ private:
     void advanceDecoded();
     void startSound();
     void fail(const std::string& why);
+    void coverScreen(bool on);
 
     std::optional<VideoRequest> playing;
     double playedSeconds = 0;
