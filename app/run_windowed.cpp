@@ -12,11 +12,15 @@
 #include "engine/render/display.h"
 #include "engine/render/gl/gl_renderer.h"
 #include "engine/render/render_settings.h"
+#include "engine/services/ffmpeg/ffmpeg_video_decoder.h"
 #include "engine/services/stored_settings.h"
+#include "engine/services/video.h"
 #include "engine/scene/scene_manager.h"
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <cstdlib>
 #include <memory>
 #include <thread>
@@ -43,11 +47,11 @@ bool quitRequested(World& world) {
 }
 
 // The window's services, taken back out of the world before the window closes: the renderer
-// frees its GL objects while the context lives, the device input leaves the input service and
-// the audio returns to silence.
+// frees its GL objects while the context lives, the device input leaves the input service,
+// the audio returns to silence and videos to their headless stand-in.
 class WindowServices {
 public:
-    WindowServices(World& w, Window& window) : world(w) {
+    WindowServices(World& w, Window& window, bool steadyPictures) : world(w) {
         display = &serviceOf<Display>(world);
         input = &serviceOf<Input>(world);
         device = static_cast<DeviceInput*>(&input->addSource(std::make_unique<DeviceInput>()));
@@ -57,10 +61,15 @@ public:
             audio->setBackend(OpenAlBackend::open(world.log()));
             hadAudio = true;
         }
+        if (Video* video = world.service<Video>()) {
+            video->setDecoder(FfmpegVideoDecoder::factory());
+            video->waitForPictures = steadyPictures;
+        }
     }
     ~WindowServices() {
         renderer->shutdown();
         input->removeSource(*device);
+        if (Video* video = world.service<Video>()) video->setDecoder(nullptr);
         if (Audio* audio = world.service<Audio>(); audio && hadAudio)
             audio->setBackend(std::make_unique<SilentBackend>());
     }
@@ -103,17 +112,44 @@ int pacingFor(const Window& window, int targetFps) {
     return displayPaces ? 0 : targetFps;
 }
 
-bool takeScreenshot(World& world, GlRenderer& renderer, const Window& window, const std::string& file) {
-    std::vector<uint8_t> pixels;
+bool writeFrame(World& world, GlRenderer& renderer, const Window& window, const std::string& file,
+                std::vector<uint8_t>& pixels) {
     renderer.readPixels(window.pixelWidth(), window.pixelHeight(), pixels);
     std::string why = writePng(file, window.pixelWidth(), window.pixelHeight(), pixels);
-    if (!why.empty()) {
-        world.log().error(why);
-        return false;
-    }
+    if (!why.empty()) world.log().error(why);
+    return why.empty();
+}
+
+bool takeScreenshot(World& world, GlRenderer& renderer, const Window& window, const std::string& file) {
+    std::vector<uint8_t> pixels;
+    if (!writeFrame(world, renderer, window, file, pixels)) return false;
     world.log().info(str("Screenshot of frame ", world.time().frame, " written to ", file));
     return true;
 }
+
+// Numbered frames for a film; false once one cannot be written (the capture stops then).
+class FrameCapture {
+public:
+    explicit FrameCapture(const WindowOptions& o) : folder(o.captureFolder), first(o.screenshotFrame), every(o.captureEvery) {}
+
+    bool capture(World& world, GlRenderer& renderer, const Window& window) {
+        int64_t frame = int64_t(world.time().frame);
+        if (folder.empty() || frame < first || (frame - first) % every != 0) return true;
+        char name[16];
+        std::snprintf(name, sizeof name, "%05d.png", ++written);
+        return writeFrame(world, renderer, window, (std::filesystem::path(folder) / name).string(), pixels);
+    }
+    void report(World& world) const {
+        if (!folder.empty()) world.log().info(str("Captured ", written, " frames into ", folder));
+    }
+
+private:
+    std::string folder;
+    int64_t first;
+    int every;
+    int written = 0;
+    std::vector<uint8_t> pixels;
+};
 
 }  // namespace
 
@@ -133,7 +169,8 @@ int runWindowed(World& world, const WindowOptions& options) {
     }
     int status = 0;
     {
-        WindowServices services(world, *window);
+        // A screenshot shows the same moment on every machine, videos too.
+        WindowServices services(world, *window, options.capturing());
         if (options.navDebug) serviceOf<NavDebugDraw>(world);
         std::string failed = services.renderer->start();
         if (!failed.empty()) {
@@ -141,6 +178,7 @@ int runWindowed(World& world, const WindowOptions& options) {
             return 1;
         }
         chooseGraphics(world, options);
+        services.renderer->drawsUi = !options.hideUi;
         world.log().info(str("Window ", window->pixelWidth(), " x ", window->pixelHeight(), " (",
                              window->videoDriver(), "), ", GlRenderer::describeContext(), "; graphics ",
                              graphicsName(world)));
@@ -152,6 +190,7 @@ int runWindowed(World& world, const WindowOptions& options) {
         double paletteSeconds = 0;
         int64_t paletteFrames = 0;
         bool shot = false;
+        FrameCapture capture(options);
         for (int64_t n = 0;; ++n) {
             if (options.frames >= 0 && n >= options.frames) break;
             double wait = pacer.waitBeforeFrame(now());
@@ -166,6 +205,10 @@ int runWindowed(World& world, const WindowOptions& options) {
             if (!options.screenshotFile.empty() && int64_t(world.time().frame) >= options.screenshotFrame) {
                 shot = true;
                 if (!takeScreenshot(world, *services.renderer, *window, options.screenshotFile)) status = 1;
+                break;
+            }
+            if (!capture.capture(world, *services.renderer, *window)) {
+                status = 1;
                 break;
             }
             double swapStart = now();
@@ -183,6 +226,7 @@ int runWindowed(World& world, const WindowOptions& options) {
             world.log().error(str("No screenshot: the game stopped before frame ", options.screenshotFrame));
             status = 1;
         }
+        capture.report(world);
         if (options.timings)
             world.log().info(str(stats.summary(), "; ", services.renderer->lastDrawCalls(), " draw calls in the last frame; ",
                                  services.renderer->lastSkinnedFigures(), " skinned figures, their bone palettes ",

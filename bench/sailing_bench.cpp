@@ -1,4 +1,4 @@
-// The cost of one 0.02 s gameplay step headless while the player's warship sails the sea trial
+// The cost of one 0.02 s gameplay step headless while the player's warship sails the training
 // (level 1): throttle up, a turn now and then, the camera following. Reports the median and
 // the 99th percentile of the step's wall time; one frame runs exactly one physics step.
 #include "app/wiring.h"
@@ -28,7 +28,8 @@ void sailingStep(benchmark::State& state) {
     fs::remove_all(data);
     fs::create_directories(data);
     const fs::path script = data / "sail.txt";
-    std::ofstream(script) << "0.2 click Canvas/InstructionPanel/OkButton\n"
+    std::ofstream(script) << "0.1 click Canvas/WelcomePanel/Close\n"
+                             "0.2 click Canvas/InstructionPanel/OkButton\n"
                              "0.5 axis Vertical 1\n"
                              "6 axis Horizontal 0.3\n"
                              "8 axis Horizontal -0.3\n"

@@ -883,8 +883,10 @@ void Animator::runPasses() {
     if (!anyGoal) return;
     readRootFrames(r);
     computeWorld(r);
-    solveLimbs(r);
+    // The body turns to look first, so hands and feet then reach their goals from where the
+    // turned spine has carried the shoulders and hips.
     lookAt(r);
+    solveLimbs(r);
     writeBones(r);
 }
 

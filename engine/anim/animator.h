@@ -9,7 +9,7 @@
 //   3. root-motion pass: components of the object that implement onRootMotionPass are called
 //      and the root motion is theirs; with none, it moves the object when applyRootMotion;
 //   4. IK pass: for each layer marked for IK, onIKPass(layer) on the object's components,
-//      which set goals; then hands and feet are solved and the look-at applied. Goal weights
+//      which set goals; then the look-at is applied and hands and feet are solved. Goal weights
 //      go back to 0 at the start of every IK pass, so a goal lasts one frame.
 #pragma once
 

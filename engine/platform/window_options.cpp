@@ -21,7 +21,7 @@ bool parseSize(const std::string& text, int& w, int& h) {
 
 float WindowOptions::frameStep() const {
     if (fixedFrameTime > 0) return fixedFrameTime;
-    return screenshotFile.empty() ? 0.0f : 1.0f / 60.0f;
+    return capturing() ? 1.0f / 60.0f : 0.0f;
 }
 
 std::string windowUsage() {
@@ -31,7 +31,10 @@ std::string windowUsage() {
            "  --fps N               frames per second to pace to (default 60, 0: unpaced)\n"
            "  --fixed-step S        every frame moves the game on S seconds\n"
            "  --screenshot FILE     write a PNG of one frame and stop\n"
-           "  --screenshot-frame N  the frame to capture (default 1)\n"
+           "  --screenshot-frame N  the frame to capture (default 1), or to start capturing at\n"
+           "  --capture DIR         write frames as numbered PNGs into DIR until the run stops\n"
+           "  --capture-every N     capture every Nth frame (default 1)\n"
+           "  --hide-ui             draw the scene without the UI over it\n"
            "  --timings             log the frame rate and render cost when stopping\n"
            "  --nav-debug           draw the navigation mesh and the agents' paths\n"
            "  --graphics Q          low, medium or high for this run (default: as last chosen)\n";
@@ -55,6 +58,8 @@ std::string takeWindowOptions(std::vector<std::string>& args, WindowOptions& out
             out.timings = true;
         } else if (a == "--nav-debug") {
             out.navDebug = true;
+        } else if (a == "--hide-ui") {
+            out.hideUi = true;
         } else if (a == "--size") {
             if (!value(v)) return a + " needs a value";
             if (!parseSize(v, out.width, out.height)) return "--size needs a size like 1280x720, got " + v;
@@ -76,6 +81,12 @@ std::string takeWindowOptions(std::vector<std::string>& args, WindowOptions& out
         } else if (a == "--screenshot") {
             if (!value(out.screenshotFile) || out.screenshotFile.empty())
                 return a + " needs a file name";
+        } else if (a == "--capture") {
+            if (!value(out.captureFolder) || out.captureFolder.empty()) return a + " needs a folder";
+        } else if (a == "--capture-every") {
+            if (!value(v)) return a + " needs a value";
+            if (!parseNumber(v, out.captureEvery) || out.captureEvery < 1)
+                return "--capture-every needs a whole number from 1, got " + v;
         } else if (a == "--screenshot-frame") {
             if (!value(v)) return a + " needs a value";
             if (!parseNumber(v, out.screenshotFrame) || out.screenshotFrame < 1)

@@ -16,14 +16,20 @@ struct WindowOptions {
     int targetFps = 60;            // 0: no pacing, as fast as the machine goes
     int frames = -1;               // stop after this many frames (-1: when the window closes)
     // Seconds each frame moves the game on; 0 takes the real time. A screenshot run uses 1/60
-    // unless set, so that frame N shows the same moment on every machine.
+    // unless set, so that frame N shows the same moment on every machine (a capture too).
     float fixedFrameTime = 0;
     std::string screenshotFile;    // write frame screenshotFrame to this PNG, then stop
     int screenshotFrame = 1;       // 1 is the first frame
+    // Write every captureEvery-th frame from screenshotFrame on as a numbered PNG into this
+    // folder (00001.png, ...), until the run stops: the pictures of a film.
+    std::string captureFolder;
+    int captureEvery = 1;
+    bool hideUi = false;           // draw the scene alone (the intro film is shot so)
     bool timings = false;          // log the frame rate and the render cost when stopping
     bool navDebug = false;         // draw the navigation mesh and the agents' paths
     int graphicsQuality = -1;      // 0 low, 1 medium, 2 high for this run; -1: the stored one
 
+    bool capturing() const { return !screenshotFile.empty() || !captureFolder.empty(); }
     // The frame time the loop uses: the fixed one, or 0 for the real time.
     float frameStep() const;
 };

@@ -24,6 +24,7 @@ constexpr int kRagdollLayer = 10;
 constexpr float kRestDrag = 4;
 constexpr float kMovingStick = 0.05f;      // a deflection above this counts as moving
 constexpr float kParameterDamping = 0.15f;  // seconds
+constexpr float kWalkBlend = 0.5f;          // where the locomotion blend holds the walk
 constexpr float kLaserReach = 30;           // units
 constexpr float kLaserLead = 0.1f;          // seconds before the next shot the laser lights
 constexpr float kDropSpin = 20;             // radians per second
@@ -204,7 +205,9 @@ void StatesManager::HandleAnimationAll() {
         a->setFloat("horizontal", inp.horizontal, kParameterDamping, delta);
         a->setFloat("vertical", inp.vertical, kParameterDamping, delta);
     } else {
-        a->setFloat("vertical", inp.moveAmount, kParameterDamping, delta);
+        // The blend walks at 0.5 and runs at 1: a full stick walks unless the run button is held.
+        const float gait = states.isRunning ? 1.0f : kWalkBlend;
+        a->setFloat("vertical", inp.moveAmount * gait, kParameterDamping, delta);
         a->setFloat("horizontal", 0, kParameterDamping, delta);
     }
     // The pose layers of the controllers: the aim stance, crouching and falling.

@@ -15,6 +15,7 @@
 #include "engine/render/sprite_renderer.h"
 #include "engine/scene/asset_store.h"
 #include "engine/scene/project.h"
+#include "engine/services/video.h"
 
 #include <algorithm>
 #include <chrono>
@@ -178,6 +179,7 @@ void GlRenderer::shutdown() {
     skyAndSea.release();
     effects.release();
     ui.release();
+    videoQuad.release();
 }
 
 void GlRenderer::readPixels(int width, int height, std::vector<uint8_t>& rgba) const {
@@ -196,6 +198,12 @@ void GlRenderer::draw() {
     paletteSeconds = 0;
     figurePalettes.assign(RenderScene::of(world()).skinnedMeshRenderers.size(), -1);
     Vec2 screen = screenSize(world());
+    const Video* film = world().service<Video>();
+    if (film && film->coversScreen()) {
+        videoQuad.draw(film->picture(), film->pictureNumber(), int(screen.x), int(screen.y), true);
+        finishFrame(begin);
+        return;
+    }
     GraphicsOptions graphics;
     if (const RenderSettings* rs = world().service<RenderSettings>()) {
         atmosphere = *rs;
@@ -229,12 +237,21 @@ void GlRenderer::draw() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     orderCameras(RenderScene::of(world()).cameras.all(), cameras);
-    for (const Camera* c : cameras) drawCamera(*c, scale);
+    for (const Camera* c : cameras)
+        if (drawsUi || c->rect.z >= 1) drawCamera(*c, scale);
     glDisable(GL_SCISSOR_TEST);
     if (scaled) sceneTarget.present(int(screen.x), int(screen.y));
-    ui.draw(world(), screen, textures, fonts);
-    drawCalls += ui.drawCalls();
+    if (drawsUi) {
+        ui.draw(world(), screen, textures, fonts);
+        drawCalls += ui.drawCalls();
+    }
+    if (film && film->picture())
+        videoQuad.draw(film->picture(), film->pictureNumber(), int(screen.x), int(screen.y), false);
     if (frameNumber % 60 == 0) meshes.evict(frameNumber);
+    finishFrame(begin);
+}
+
+void GlRenderer::finishFrame(double begin) {
     reportGlError();
     drawSeconds = now() - begin;
 }

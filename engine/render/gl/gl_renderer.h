@@ -2,6 +2,7 @@
 // render components hold. Cameras draw in depth order into their viewport rectangles: opaque
 // meshes front to back in batches drawn by instancing, the sea, texture projections, the sky where nothing else is, then
 // transparent meshes, sprites, lines and particles back to front; the UI goes on top of all.
+// A full-screen video replaces the whole picture while it plays.
 // Below a render scale of 1 the cameras draw into a smaller picture that is stretched over the
 // window before the UI, which is always drawn at the window's size. Skinned figures draw one
 // call each with the skinned variants of the same programs, their bone palettes computed and
@@ -22,6 +23,7 @@
 #include "engine/render/gl/sky_and_sea.h"
 #include "engine/render/gl/texture_cache.h"
 #include "engine/render/gl/ui_pass.h"
+#include "engine/render/gl/video_quad.h"
 #include "engine/render/material.h"
 
 #include <cstdint>
@@ -48,6 +50,7 @@ public:
     bool running() const { return started; }
 
     void draw() override;
+    bool drawsUi = true;  // false: the scene alone, without the UI and inset cameras (the radar)
 
     // Seconds the last draw() took to issue its commands (the GPU may still be working).
     double lastDrawSeconds() const { return drawSeconds; }
@@ -114,6 +117,7 @@ private:
     void drawTransparent(const FrameView& v);
     void setupAssetsRoot();
     void reportGlError();
+    void finishFrame(double begin);
 
     GlDialect dialect;
     bool started = false;
@@ -137,6 +141,7 @@ private:
     SceneTarget sceneTarget;
     InstanceStream instances;
     UiPass ui;
+    VideoQuad videoQuad;
 
     Material defaultMaterial;
     Material defaultTransparent;

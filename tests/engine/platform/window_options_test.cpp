@@ -45,6 +45,19 @@ TEST(WindowOptions, AScreenshotRunStepsAFixedSixtiethUnlessToldOtherwise) {
     EXPECT_FLOAT_EQ(o.frameStep(), 0.05f);
 }
 
+TEST(WindowOptions, ACaptureOfFramesStepsAFixedSixtiethToo) {
+    std::vector<std::string> args = {"--capture", "frames", "--capture-every", "4", "--screenshot-frame", "60",
+                                     "--hide-ui"};
+    WindowOptions o;
+    EXPECT_EQ(takeWindowOptions(args, o), "");
+    EXPECT_TRUE(args.empty());
+    EXPECT_EQ(o.captureFolder, "frames");
+    EXPECT_EQ(o.captureEvery, 4);
+    EXPECT_EQ(o.screenshotFrame, 60);
+    EXPECT_TRUE(o.hideUi);
+    EXPECT_FLOAT_EQ(o.frameStep(), 1.0f / 60.0f);
+}
+
 struct BadCase {
     std::vector<std::string> args;
     std::string error;
@@ -74,7 +87,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{{"--screenshot-frame", "0"}, "--screenshot-frame needs a whole number from 1, got 0"},
         BadCase{{"--screenshot-frame"}, "--screenshot-frame needs a value"},
         BadCase{{"--graphics", "ultra"}, "--graphics needs low, medium or high, got ultra"},
-        BadCase{{"--graphics"}, "--graphics needs a value"}));
+        BadCase{{"--graphics"}, "--graphics needs a value"},
+        BadCase{{"--capture"}, "--capture needs a folder"},
+        BadCase{{"--capture-every", "0"}, "--capture-every needs a whole number from 1, got 0"}));
 
 }  // namespace
 }  // namespace iw

@@ -91,6 +91,23 @@ TEST_F(FigureSkin, TheBodyIsBentByTheFiguresBoneObjects) {
     EXPECT_FALSE(world.log().contains("error"));
 }
 
+// A cloned figure (a template instanced by a spawner) is bent by its own bones.
+TEST_F(FigureSkin, AClonedFigureIsBentByItsOwnBones) {
+    iw::SceneObject& original = makeFigure(world.scene(), FigureKind::Soldier, Side::Foe, "PatrolSoldierAnimator");
+    iw::SceneObject& copy = world.scene().instantiate(original, {5, 0, 0}, iw::identity());
+    auto* skin = copy.getComponentInChildren<iw::SkinnedMeshRenderer>();
+    auto* animator = copy.getComponent<iw::Animator>();
+    ASSERT_TRUE(skin && animator);
+    ASSERT_EQ(skin->bones.size(), soldierSkeleton().bones.size());
+    for (const auto& bone : skin->bones) {
+        ASSERT_TRUE(bone);
+        bool inCopy = false;
+        for (const iw::Transform* t = bone.get(); t; t = t->parent()) inCopy = inCopy || &t->object() == &copy;
+        EXPECT_TRUE(inCopy) << bone->object().name;
+    }
+    EXPECT_TRUE(skin->drawable());
+}
+
 // Nothing tears: vertices that meet in the rest pose still meet when every joint is bent.
 TEST_F(FigureSkin, BentJointsKeepTheSkinClosed) {
     for (const Kind& k : kinds()) {

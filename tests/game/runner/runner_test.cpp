@@ -409,6 +409,19 @@ TEST_F(ShootingRange, TwoHitsDropATargetAndTheThirdTargetOpensTheGate) {
     EXPECT_FALSE(gate->activeSelf()) << "the gate has sunk out of the way";
 }
 
+TEST_F(ShootingRange, NothingIsShotWhileTheGameIsPaused) {
+    Runner& r = makeRunner({0, 0.02f, 0});
+    step(2);
+    aimAt(r, *targets[1]);
+    world.setTimeScale(0);
+    shootBurst(1);
+    world.setTimeScale(1);
+    step();
+    EXPECT_EQ(targets[1]->getComponent<Health>()->CurrentHealth(), 60);
+    shootBurst(1);
+    EXPECT_EQ(targets[1]->getComponent<Health>()->CurrentHealth(), 60 - r.shotDamage);
+}
+
 TEST_F(ShootingRange, AShotStopsAtTheFirstThingItHits) {
     Runner& r = makeRunner({0, 0.02f, 0});
     box("Crate", {0, 1.35f, 4}, {2, 2, 1});

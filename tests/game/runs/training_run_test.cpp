@@ -5,6 +5,7 @@
 #include "engine/scene/scene_manager.h"
 #include "engine/services/stored_settings.h"
 #include "engine/ui/text.h"
+#include "game/hud/radar.h"
 #include "game/player/character.h"
 #include "game/session/game_manager.h"
 #include "game/session/health.h"
@@ -69,6 +70,16 @@ TEST_F(TrainingRun, PlayedThroughItPaysFiftyCoinsUnlocksLevelTwoAndOpensTheShop)
     {
         World world;
         start(world, 1, 30);
+        runTo(world, 2);
+        // The crate is on the radar as a goal, the two ships as enemies.
+        auto icon = [&](const char* path) -> std::string {
+            SceneObject* o = world.scene().findPath(path);
+            RadarObject* r = o ? o->getComponent<RadarObject>() : nullptr;
+            return r && r->radarPrefab ? r->radarPrefab->name : "";
+        };
+        EXPECT_EQ(icon("Levels/Level1/AmmoCrate"), "GoalIcon");
+        EXPECT_EQ(icon("Levels/Level1/Target1"), "FoeIcon");
+        EXPECT_EQ(icon("Levels/Level1/Target2"), "FoeIcon");
         runTo(world, 20);
         EXPECT_EQ(world.log().count("ShipToRobot"), 1);
         EXPECT_EQ(world.log().count("RobotToShip"), 1);

@@ -66,6 +66,20 @@ TEST_F(AnimatorHookTest, ThePivotRidesTheShoulderAndTurnsToTheAimPoint) {
     EXPECT_LT(angleBetween(hook->aimPivot->forward(), toAim), 1);
 }
 
+TEST_F(AnimatorHookTest, AimingDrawsTheHandsOntoTheirTargets) {
+    rig->setEnabled(false);
+    handler->MyInputAim();
+    step(60);
+    Animator& a = animOf(*soldier);
+    for (auto [bone, target] : {std::pair{HumanBone::RightHand, hook->rh_target.get()},
+                                std::pair{HumanBone::LeftHand, hook->lh_target.get()}})
+        EXPECT_LT(glm::distance(a.boneTransform(bone)->position(), target->position()), 0.03f)
+            << humanBoneName(bone);
+    handler->MyInputAim();
+    step(60);
+    EXPECT_GT(glm::distance(a.boneTransform(HumanBone::RightHand)->position(), hook->rh_target->position()), 0.2f);
+}
+
 TEST_F(AnimatorHookTest, EquippingHangsBothHandTargetsFromThePivotInTheGunsPoses) {
     auto& rifle = *soldier->weaponManager.mainWeapon;
     EXPECT_EQ(hook->lh_target.get(), rifle.wHook->leftHandIk.get());

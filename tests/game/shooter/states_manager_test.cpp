@@ -44,6 +44,23 @@ TEST_F(StatesManagerTest, SpeedFollowsTheStickAndTheStance) {
     }
 }
 
+TEST_F(StatesManagerTest, AFullStickWalksAndTheRunButtonRuns) {
+    makeGround(0);
+    MTP::StatesManager& s = makeSoldier();
+    step();
+    struct Case { bool run, aim; float stick, vertical; };
+    for (Case c : {Case{false, false, 1, 0.5f}, Case{true, false, 1, 1}, Case{false, true, 0.8f, 0.8f}}) {
+        for (int i = 0; i < 60; ++i) {
+            s.states.isRunning = c.run;
+            s.states.isAiming = c.aim;
+            s.inp.moveAmount = s.inp.vertical = c.stick;
+            s.Tick(0.05f);
+        }
+        EXPECT_NEAR(animOf(s).getFloat("vertical"), c.vertical, 0.01f) << c.run << c.aim;
+        EXPECT_FLOAT_EQ(animOf(s).getFloat("moveAmount"), c.stick);
+    }
+}
+
 TEST_F(StatesManagerTest, TurnsTowardTheMoveOrTheCameraWhenAiming) {
     makeGround(0);
     MTP::StatesManager& s = makeSoldier();
