@@ -1,4 +1,4 @@
-// Full-screen video playback (the submarine level's intro film). Video files live in the
+// Full-screen video playback (the submarine level's intro film). Video files are MP4s in the
 // assets' "video" folder and follow the rules of every asset (inside the folder, a regular
 // file). With a decoder backend (the windowed game sets FFmpeg's) the video is decoded on a
 // worker thread and shown at its own rate in unscaled time, with its sound through the audio
