@@ -333,7 +333,7 @@ void Runner::callGameController(const char* method) {
 
 void Runner::FootStep() {
     if (current != State::Ground || moveAmount < kStillInput || !footsteps) return;
-    footsteps->pitch = beam ? 1.1f : 0.9f;  // lighter steps on a beam
+    footsteps->pitch = beam ? 1.2f : 1.0f;  // lighter steps on a beam
     footsteps->play();
 }
 
