@@ -7,6 +7,7 @@
 #include "game/enemies/gun_script.h"
 #include "game/enemies/patrol.h"
 #include "game/hud/button_look.h"
+#include "game/hud/hud_caption.h"
 #include "game/hud/pause_control.h"
 #include "game/hud/radar.h"
 #include "game/hud/visual_effects.h"
@@ -179,6 +180,7 @@ void registerGameTypes(iw::TypeRegistry& types) {
     types.add<taptoplay>();
     types.add<TaptoPlayScript>();
     types.add<ButtonLook>();
+    types.add<HudCaption>();
     types.add<PlayerSettings>();
     types.add<SettingsPanel>();
     types.add<CoinBalance>();

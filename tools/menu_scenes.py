@@ -27,7 +27,22 @@ GREY = [0.28, 0.30, 0.33, 1]
 BAR_BACK = [0.0, 0.0, 0.0, 0.45]
 BOLD = "DejaVuSans-Bold"
 
-LEVEL_COUNT = 16
+
+
+def level_count():
+    """The number of levels the gameplay scene's LevelManager lists: one button each."""
+    scene = json.loads((ROOT / "scenes/Gameplay.json").read_text())
+    todo = list(scene["objects"])
+    while todo:
+        o = todo.pop()
+        for c in o.get("components", []):
+            if c.get("type") == "LevelManager":
+                return len(c["fields"]["Levels"])
+        todo.extend(o.get("children", []))
+    raise SystemExit("menu_scenes: the gameplay scene has no LevelManager")
+
+
+LEVEL_COUNT = level_count()
 VEHICLES = [
     # name, kit hull, price, speed, armour, guns (0 to 1), display scale
     ("Sea Hawk", "Patrol", 0, 0.95, 0.30, 0.25, 0.7),

@@ -90,6 +90,11 @@ public:
     bool focusLost() const { return focus.up; }
     bool focusGained() const { return focus.down; }
 
+    // While something covers the whole screen (a full-screen video), the UI under it takes
+    // no presses; touches, keys and the mouse still read as usual.
+    bool screenCovered() const { return covered; }
+    void setScreenCovered(bool on) { covered = on; }
+
     Vec2 mousePosition() const { return mouse; }
     bool mouseButton(int b) const { return mouseState(b).held; }
     bool mouseButtonDown(int b) const { return mouseState(b).down; }
@@ -135,6 +140,7 @@ private:
     std::array<ButtonState, mouseButtons> mouseStates{};
     Vec2 mouse{0};
     ButtonState focus{true, false, false};
+    bool covered = false;
     std::vector<std::unique_ptr<InputSource>> sources;
     std::vector<InputListener*> listeners;  // scratch of readInput, kept for its memory
 };

@@ -76,7 +76,14 @@ bool Video::startDecoding(const std::string& file) {
     }
     playback = std::make_unique<VideoPlayback>(makeDecoder(), path.file);
     openingSeconds = 0;
+    coverScreen(playing->fullScreen);
     return true;
+}
+
+// The UI under a full-screen video takes no presses: the touch that skips the intro film
+// must not also press the button it happened to land on.
+void Video::coverScreen(bool on) {
+    if (Input* input = world().service<Input>()) input->setScreenCovered(on);
 }
 
 // The line says what went wrong; the video then counts as ended, so nothing waits for it.
@@ -93,6 +100,7 @@ void Video::sceneUnloading(Scene&) { stop(); }
 
 void Video::end(VideoEnd how, std::string_view cause) {
     if (how != VideoEnd::Failed) world().log().info(str("Video: ", playing->file, " ", endText(how), cause));
+    if (playback) coverScreen(false);
     playback.reset();
     shownNumber = 0;
     if (Audio* audio = world().service<Audio>()) audio->release(voice);

@@ -1,11 +1,12 @@
-// Full-screen video playback (the submarine level's intro film). Video files live in the
+// Full-screen video playback (the submarine level's intro film). Video files are MP4s in the
 // assets' "video" folder and follow the rules of every asset (inside the folder, a regular
 // file). With a decoder backend (the windowed game sets FFmpeg's) the video is decoded on a
 // worker thread and shown at its own rate in unscaled time, with its sound through the audio
 // service; a missing or damaged file is logged and counts as ended at once, so whatever waits
 // for it goes on. Without a backend (headless) a video is logged and counts as playing for
 // headlessLength seconds of unscaled time (0: it ends at once). A touch, a mouse click or a
-// key cancels it when the request allows.
+// key cancels it when the request allows; the UI under a decoded full-screen video takes no
+// presses meanwhile.
 #pragma once
 
 #include "engine/audio/audio_voice.h"
@@ -89,6 +90,7 @@ private:
     void advanceDecoded();
     void startSound();
     void fail(const std::string& why);
+    void coverScreen(bool on);
 
     std::optional<VideoRequest> playing;
     double playedSeconds = 0;

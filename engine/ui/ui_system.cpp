@@ -103,6 +103,10 @@ void UISystem::inputRead(Input& input) {
 
 void UISystem::gatherPointers(const Input& input, std::vector<Pointer>& out) {
     out.clear();
+    if (input.screenCovered()) {  // held presses let go without a click
+        lastMouse = input.mousePosition();
+        return;
+    }
     for (const auto& t : input.touches()) out.push_back({t.id, t.phase, t.position, t.delta});
     const int mouse = PointerHandler::mousePointerId;
     Vec2 at = input.mousePosition();

@@ -177,6 +177,7 @@ void Patrol::OnHit() {
     if (iw::SceneObject* sound = scene().find("DeathSound"))
         if (auto* source = sound->getComponent<iw::AudioSource>()) source->play();
     log().error("hideeee");
+    lieDown();
     // The soldier's hit points die with it, so a later hit cannot count the kill again.
     if (auto* hitPoints = object().getComponent<Health>()) hitPoints->SetIsDead(true);
     countKill();
@@ -191,11 +192,18 @@ void Patrol::Die() {
     if (auto* map = world().service<iw::Minimap>()) map->removeMarker(object(), false);
     countKill();
     if (anim) anim->crossFade("Death", 0);
+    lieDown();
     if (agent) iw::destroy(*agent);
     setEnabled(false);
     if (auto* gun = object().getComponent<GunScript>()) gun->setEnabled(false);
     if (AllRef* refs = AllRef::instance(); refs && refs->EnemyHealthSlider)
         refs->EnemyHealthSlider->object().setActive(false);
+}
+
+// A dead soldier lies on the ground: its body no longer stops shots or blocks the way.
+void Patrol::lieDown() {
+    for (iw::Collider* c : object().getComponentsInChildren<iw::Collider>(true))
+        if (!c->isTrigger) c->setEnabled(false);
 }
 
 // One kill is one objective step and one "EnemyKilled", whichever way the soldier died.

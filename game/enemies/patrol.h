@@ -66,6 +66,7 @@ private:
     void startAttack();
     void resumeChase();
     void countKill();
+    void lieDown();
     void setBool(const char* name, bool on);
     bool died = false;  // counted and announced once, by whichever path came first
 };

@@ -106,6 +106,8 @@ bool Runner::balancing() const { return beam && current == State::Ground; }
 
 void Runner::onUpdate() {
     readInput();
+    // A paused game (instruction, pause panel, result) takes no shots and keeps no jump.
+    if (time().scale == 0) shootAsked = jumpAsked = false;
     shotTimer += time().delta;
     if (shootAsked && shotTimer >= fireRate) shoot();
     shootAsked = false;
@@ -138,15 +140,11 @@ void Runner::readInput() {
 void Runner::onPhysicsStep() {
     if (!body) return;
     const float step = time().delta;
+    if (current == State::Air) airTime += step;
     probeGround();
     followWater();
     iw::RigidBody& b = *body;
-    if (current != State::Climb && ladder && ladder->top &&
-        glm::dot(move, ladder->transform().forward()) > 0.5f) {
-        if (current == State::Swim) stopSwimming();
-        current = State::Climb;
-        b.useGravity = false;
-    }
+    startClimbing(b);
     switch (current) {
     case State::Ground: moveOnGround(b, step); break;
     case State::Air: moveInAir(b); break;
@@ -166,7 +164,6 @@ void Runner::probeGround() {
     beam = nullptr;
     auto* physics = world().service<iw::PhysicsWorld>();
     if (!physics) return;
-    if (current == State::Air) airTime += time().delta;
     if (current == State::Air && (airTime < kLandDelay || (body && body->velocity().y > 0.1f))) return;
     const iw::LayerMask ground = iw::kDefaultRaycastLayers & ~layers::kWaterMask;
     const iw::Vec3 origin = transform().position() + iw::axis::up * kProbeStart;
@@ -258,6 +255,14 @@ void Runner::swim(iw::RigidBody& b) {
     face(move, time().delta);
 }
 
+void Runner::startClimbing(iw::RigidBody& b) {
+    if (current == State::Climb || current == State::Dead || !ladder || !ladder->top) return;
+    if (glm::dot(move, ladder->transform().forward()) <= 0.5f) return;
+    if (current == State::Swim) stopSwimming();
+    current = State::Climb;
+    b.useGravity = false;
+}
+
 void Runner::climb(iw::RigidBody& b) {
     if (!ladder || !ladder->top) {
         current = State::Air;
@@ -328,7 +333,7 @@ void Runner::callGameController(const char* method) {
 
 void Runner::FootStep() {
     if (current != State::Ground || moveAmount < kStillInput || !footsteps) return;
-    footsteps->pitch = 0.9f + 0.2f * float(beam != nullptr);
+    footsteps->pitch = beam ? 1.2f : 1.0f;  // lighter steps on a beam
     footsteps->play();
 }
 

@@ -86,6 +86,8 @@ private:
     void moveOnGround(iw::RigidBody& body, float step);
     void moveInAir(iw::RigidBody& body);
     void swim(iw::RigidBody& body);
+    // Inside a ladder's trigger, pushing toward its face starts a climb.
+    void startClimbing(iw::RigidBody& body);
     void climb(iw::RigidBody& body);
     void face(iw::Vec3 direction, float step);
     void shoot();

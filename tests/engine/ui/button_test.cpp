@@ -56,6 +56,16 @@ TEST_F(Buttons, EveryCallOfTheListRunsInOrder) {
     EXPECT_EQ(calls->calls, (std::vector<std::string>{"TakeString:b", "Hit"}));
 }
 
+TEST_F(Buttons, UnderSomethingCoveringTheScreenTheyTakeNoPress) {
+    button("b", canvas("Canvas"), {100, 100});
+    input->setScreenCovered(true);
+    tap({100, 100});
+    EXPECT_TRUE(calls->calls.empty());
+    input->setScreenCovered(false);
+    tap({100, 100});
+    EXPECT_EQ(calls->calls, (std::vector<std::string>{"TakeString:b"}));
+}
+
 TEST_F(Buttons, EveryComponentOfTheTargetExposingTheMethodRunsItUnlessOneTypeIsNamed) {
     auto& second = calls->object().addComponent<test::CallLog>();
     auto& other = make<test::Recorder>("other");

@@ -258,6 +258,7 @@ TEST_F(PatrolTest, OneWeaponContactKillsOnceAndCountsOneStep) {
         EXPECT_EQ(kills->kills, c.kills ? 1 : 0);
         if (!c.kills) continue;
         EXPECT_TRUE(world.log().contains("hideeee"));
+        EXPECT_FALSE(soldier.getComponent<CapsuleCollider>()->enabled());
         // A second contact and a later hit through its hit points change nothing.
         p.onTriggerEnter(edge);
         soldier.getComponent<Health>()->TakeDamage(100);
@@ -286,6 +287,7 @@ TEST_F(PatrolTest, AKillThroughHitPointsCountsOnceAndLeavesTheBodyLying) {
     EXPECT_EQ(kills->kills, 1);
     EXPECT_FALSE(p.enabled());
     EXPECT_FALSE(gunOf(p).enabled());
+    EXPECT_FALSE(soldier.getComponent<CapsuleCollider>()->enabled()) << "the body lying there stops no shot";
     step();
     EXPECT_EQ(soldier.getComponent<NavMeshAgent>(), nullptr);
     EXPECT_TRUE(p.anim->currentState(0).isName("Death"));

@@ -216,6 +216,35 @@ TEST_F(RunnerTest, TheSwimmingAnimationStrokesDriveTheBreathCalls) {
     EXPECT_LE(losses, 21);
 }
 
+// Footfalls of the running animation sound on the runner's footstep source; standing still
+// is silent.
+TEST_F(RunnerTest, RunningStepsSoundWithTheFiguresFootfalls) {
+    const char* assets = std::getenv("IW_ASSETS");
+    ASSERT_NE(assets, nullptr);
+    auto& store = world.addService(std::make_unique<AssetStore>(assets));
+    registerAnimAssets(store);
+    world.addService(std::make_unique<AnimationSystem>());
+    box("Ground", {0, -0.5f, 0}, {80, 1, 80});
+    Runner& r = makeRunner({0, 0.02f, 0});
+    auto& steps = make<AudioSource>("Footsteps", &r.object());
+    steps.playOnAwake = false;
+    steps.clip.asset = generateClip("footstep");
+    r.footsteps = &steps;
+    auto countSteps = [&](float secs) {
+        int starts = 0;
+        bool was = false;
+        for (int i = 0; i < int(secs * 60); ++i) {
+            step();
+            if (steps.isPlaying() && !was) ++starts;
+            was = steps.isPlaying();
+        }
+        return starts;
+    };
+    EXPECT_EQ(countSteps(1), 0);
+    input->setAxis("Vertical", 1);
+    EXPECT_GE(countSteps(2), 3) << "a run of 2 s takes several steps";
+}
+
 TEST(RunnerClips, SwimClipsCarryStrokesAndTheCourseHasItsOwnClips) {
     const ClipSet set = runner::runnerClips();
     for (const char* name : {"SwimIdle", "SwimForward"}) {
@@ -407,6 +436,19 @@ TEST_F(ShootingRange, TwoHitsDropATargetAndTheThirdTargetOpensTheGate) {
     EXPECT_EQ(level->Objectives, 0) << "targets count no objective step";
     seconds(2);
     EXPECT_FALSE(gate->activeSelf()) << "the gate has sunk out of the way";
+}
+
+TEST_F(ShootingRange, NothingIsShotWhileTheGameIsPaused) {
+    Runner& r = makeRunner({0, 0.02f, 0});
+    step(2);
+    aimAt(r, *targets[1]);
+    world.setTimeScale(0);
+    shootBurst(1);
+    world.setTimeScale(1);
+    step();
+    EXPECT_EQ(targets[1]->getComponent<Health>()->CurrentHealth(), 60);
+    shootBurst(1);
+    EXPECT_EQ(targets[1]->getComponent<Health>()->CurrentHealth(), 60 - r.shotDamage);
 }
 
 TEST_F(ShootingRange, AShotStopsAtTheFirstThingItHits) {

@@ -1,5 +1,6 @@
 // Whole headless runs of the obstacle course: the runner run to the finish arch in one
-// scripted run, and the level lost on a deadly bar, by drowning and by the clock in others.
+// scripted run, and the level lost on a deadly bar, in the spikes under the beam, by hit
+// points, by drowning and by the clock in others.
 #include "engine/core/world.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/services/stored_settings.h"
@@ -82,12 +83,17 @@ TEST_F(CourseRun, TheCourseIsRunToTheFinishArch) {
 }
 
 // The losses: each ends in the failure dialog and unlocks nothing.
-enum class Cause { DeadlyBar, HitPoints, Drowned, Time };
-struct Loss {
+enum class Cause { DeadlyBar, SpikePit, HitPoints, Drowned, Time };
+struct Loss {  // the test's name is its cause
     const char* script;
     float seconds;
     Cause cause;
 };
+
+std::string causeName(const ::testing::TestParamInfo<Loss>& info) {
+    static const char* const names[] = {"DeadlyBar", "SpikePit", "HitPoints", "Drowned", "Time"};
+    return names[int(info.param.cause)];
+}
 
 class CourseLoss : public CourseRun, public ::testing::WithParamInterface<Loss> {};
 
@@ -112,6 +118,10 @@ TEST_P(CourseLoss, EndsInTheFailureDialog) {
         EXPECT_NEAR(r->transform().position().z, 15.5f, 0.6f) << "stopped at the red bar";
         EXPECT_NE(r->state(), Runner::State::Dead);
         break;
+    case Cause::SpikePit:
+        EXPECT_EQ(world.log().count("here in trigger"), 1);
+        EXPECT_LT(r->transform().position().y, 3) << "fell off the beam";
+        break;
     case Cause::HitPoints:
         EXPECT_EQ(world.log().count("Die has run - Runner"), 1);
         EXPECT_EQ(r->state(), Runner::State::Dead);
@@ -130,9 +140,11 @@ TEST_P(CourseLoss, EndsInTheFailureDialog) {
 
 INSTANTIATE_TEST_SUITE_P(Course, CourseLoss,
                          ::testing::Values(Loss{"course_deadly_bar.txt", 6, Cause::DeadlyBar},
+                                           Loss{"course_spike_pit.txt", 14, Cause::SpikePit},
                                            Loss{"course_fire_bar.txt", 12, Cause::HitPoints},
                                            Loss{"course_drown.txt", 112, Cause::Drowned},
-                                           Loss{"course_idle.txt", 124, Cause::Time}));
+                                           Loss{"course_idle.txt", 124, Cause::Time}),
+                         causeName);
 
 }  // namespace
 }  // namespace iw

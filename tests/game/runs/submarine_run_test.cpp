@@ -46,16 +46,21 @@ protected:
         SceneObject* o = world.scene().findPath(path);
         return o && o->activeInHierarchy();
     }
-    static bool exists(World& world, const std::string& path) { return world.scene().findPath(path); }
+    static bool exists(World& world, const std::string& path) {
+        return world.scene().findPath(path);
+    }
     static bool won(World& world) {
         return shown(world, "Canvas/LevelComplete") || shown(world, "Canvas/FinalComplete");
     }
-    int storedLevel(World& world) const { return world.service<StoredSettings>()->getInt("level", 1); }
+    int storedLevel(World& world) const {
+        return world.service<StoredSettings>()->getInt("level", 1);
+    }
     static CanvasGroup& controls(World& world) {
         return *world.scene().findPath("Canvas/SubmarineControls")->getComponent<CanvasGroup>();
     }
     static bool radarShown(World& world) {
-        return world.scene().findPath("GameplayHud/Overlay/RadarFrame")->getComponent<Canvas>()->enabled();
+        SceneObject* frame = world.scene().findPath("GameplayHud/Overlay/RadarFrame");
+        return frame->getComponent<Canvas>()->enabled();
     }
 
     std::filesystem::path folder;
@@ -65,9 +70,10 @@ const std::string kMinefield = "Levels/LevelMinefield/";
 const std::string kConsole = kMinefield + "Cockpit/Dashboard/Console/";
 constexpr const char* kMainCamera = "CameraRig/Pivot/Holder/Main Camera";
 
-// The film plays over the paused mission panel and a touch ends it. Then, from the moment the panel is dismissed (0.6 s): the title card for 5 s,
-// the cut-away for 5 s, then the cockpit with the pause button and the countdown, and the
-// gameplay camera, controls and radar only when RACE is pressed.
+// The film plays over the paused mission panel and a touch ends it. Then, from the moment the
+// panel is dismissed (0.6 s): the title card for 5 s, the cut-away for 5 s, then the cockpit
+// with the pause button and the countdown, and the gameplay camera, controls and radar only
+// when RACE is pressed.
 TEST_F(SubmarineRun, TheMinefieldIntroPlaysInOrderAndOnTime) {
     World world;
     start(world, "LevelMinefield", "minefield_intro.txt", 20);
@@ -88,8 +94,9 @@ TEST_F(SubmarineRun, TheMinefieldIntroPlaysInOrderAndOnTime) {
     runTo(world, 0.8f);  // the panel dismissed at 0.6 s: the title card
     EXPECT_FALSE(shown(world, "Canvas/InstructionPanel"));
     EXPECT_TRUE(shown(world, kMinefield + "IntroCard/Card"));
-    for (const std::string& hidden : {kMinefield + "CutAway", std::string(kMainCamera), std::string("Canvas/PauseButton"),
-                                      std::string("Canvas/Timer"), kMinefield + "Cockpit", kMinefield + "Race"})
+    for (const std::string& hidden :
+         {kMinefield + "CutAway", std::string(kMainCamera), std::string("Canvas/PauseButton"),
+          std::string("Canvas/Timer"), kMinefield + "Cockpit", kMinefield + "Race"})
         EXPECT_FALSE(shown(world, hidden)) << hidden;
     EXPECT_EQ(controls(world).alpha, 0);
     EXPECT_FALSE(controls(world).interactable);
@@ -97,7 +104,8 @@ TEST_F(SubmarineRun, TheMinefieldIntroPlaysInOrderAndOnTime) {
 
     runTo(world, 5.7f);  // the cut-away
     EXPECT_FALSE(shown(world, kMinefield + "IntroCard/Card"));
-    for (const char* part : {"CutAway", "Harbour/Sailor1", "Harbour/Sailor2", "Harbour/MineA", "Harbour/MineB"})
+    for (const char* part :
+         {"CutAway", "Harbour/Sailor1", "Harbour/Sailor2", "Harbour/MineA", "Harbour/MineB"})
         EXPECT_TRUE(shown(world, kMinefield + part)) << part;
     EXPECT_FALSE(shown(world, kMinefield + "Cockpit"));
     EXPECT_FALSE(shown(world, "Canvas/PauseButton"));
@@ -116,12 +124,14 @@ TEST_F(SubmarineRun, TheMinefieldIntroPlaysInOrderAndOnTime) {
 
     runTo(world, 11.2f);  // ENGINE pressed at 11 s
     EXPECT_FALSE(shown(world, kConsole + "Hand"));
-    for (const char* lit : {"Hand1", "Screen", "LightRed"}) EXPECT_TRUE(shown(world, kConsole + lit)) << lit;
+    for (const char* lit : {"Hand1", "Screen", "LightRed"})
+        EXPECT_TRUE(shown(world, kConsole + lit)) << lit;
     EXPECT_FALSE(shown(world, kConsole + "Race"));
 
     runTo(world, 11.7f);  // SCREEN pressed at 11.5 s
     EXPECT_FALSE(shown(world, kConsole + "Screen"));
-    for (const char* lit : {"Hand2", "Race", "LightGreen"}) EXPECT_TRUE(shown(world, kConsole + lit)) << lit;
+    for (const char* lit : {"Hand2", "Race", "LightGreen"})
+        EXPECT_TRUE(shown(world, kConsole + lit)) << lit;
 
     runTo(world, 12.1f);  // RACE pressed at 12 s: everything of play at once
     EXPECT_EQ(controls(world).alpha, 1);
@@ -165,7 +175,8 @@ TEST_F(SubmarineRun, TheConvoyIsSunkByMissiles) {
     EXPECT_EQ(world.log().count("Die has run  Completed - BattleShip"), 3);
     EXPECT_EQ(world.log().count("Damage is taken 2"), 3) << "one direct hit per missile";
     EXPECT_TRUE(shown(world, "Players/PlayerSub/Submarine"));
-    EXPECT_EQ(storedLevel(world), last ? levelNumber("LevelStrike") : levelNumber("LevelStrike") + 1);
+    const int strike = levelNumber("LevelStrike");
+    EXPECT_EQ(storedLevel(world), last ? strike : strike + 1);
 }
 
 // Sitting within the escort's lookout, the submarine is worn down by the shells bursting in

@@ -2,6 +2,7 @@
 
 #include "engine/input/input.h"
 #include "game/shooter/change_state_bool.h"
+#include "game/shooter/soldier_keyboard.h"
 #include "tests/support/shooter_world.h"
 
 namespace iw {
@@ -144,6 +145,21 @@ TEST_F(InputHadlerTest, SwitchingWeaponsRefusesTheGunInHandAndWhileAiming) {
     EXPECT_TRUE(carbine->modelInstance->activeSelf());
     EXPECT_EQ(animOf(*soldier).getInteger("weaponType"), 2);
     EXPECT_TRUE(animOf(*soldier).currentState().isName("Switch"));
+}
+
+TEST_F(InputHadlerTest, TheKeyboardPressesTheButtonsTargetsOnItsEdges) {
+    soldier->object().addComponent<MTP::SoldierKeyboard>();
+    tap("Fire2");  // aims and brings the camera over the shoulder
+    EXPECT_TRUE(handler->aimInput);
+    EXPECT_EQ(rig->activeStateID, "HumanAiming");
+    tap("Fire1");  // down this frame, up the next
+    EXPECT_TRUE(handler->fireInput);
+    step();
+    EXPECT_FALSE(handler->fireInput);
+    // A finger on the on-screen button is not undone by a keyboard at rest.
+    handler->InputFIRE1(true);
+    step(5);
+    EXPECT_TRUE(handler->fireInput);
 }
 
 TEST_F(InputHadlerTest, ChangeStateBoolWritesItsValueThenItsInverse) {

@@ -88,6 +88,7 @@ TEST_F(DecodedVideo, PicturesKeepTheVideosRateAtAnyFrameRate) {
         EXPECT_EQ(video->history().back().end, VideoEnd::Finished);
         EXPECT_EQ(video->picture(), nullptr);
         EXPECT_FALSE(video->coversScreen());
+        EXPECT_FALSE(input->screenCovered());
     }
 }
 
@@ -125,9 +126,11 @@ TEST_F(DecodedVideo, ATouchOrAKeyEndsIt) {
         video->play({"clip.mp4"});
         step(3);
         ASSERT_TRUE(video->isPlaying());
+        EXPECT_TRUE(input->screenCovered());
         writes->queued.push_back(c.write);
         step();
         EXPECT_FALSE(video->isPlaying());
+        EXPECT_FALSE(input->screenCovered());
         EXPECT_EQ(video->history().back().end, VideoEnd::Cancelled);
         EXPECT_FALSE(video->coversScreen());
         EXPECT_TRUE(world.log().contains(c.line));
@@ -164,6 +167,7 @@ TEST_F(DecodedVideo, AMissingDamagedOrOddFileEndsItWithALine) {
         step(2);
         EXPECT_FALSE(video->isPlaying());
         EXPECT_FALSE(video->coversScreen());
+        EXPECT_FALSE(input->screenCovered());
         ASSERT_EQ(video->history().size(), ++records);
         EXPECT_EQ(video->history().back().end, VideoEnd::Failed);
         EXPECT_TRUE(logHas(str("Video: ", c.file, " cannot be played (")));
@@ -183,6 +187,7 @@ TEST_F(DecodedVideo, WithoutADecoderTheHeadlessStandInIsBack) {
     step(29);
     EXPECT_TRUE(video->isPlaying());
     EXPECT_FALSE(video->coversScreen());
+    EXPECT_FALSE(input->screenCovered());
     EXPECT_EQ(video->picture(), nullptr);
     step();
     EXPECT_EQ(video->history().back().end, VideoEnd::Finished);
