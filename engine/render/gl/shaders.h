@@ -23,7 +23,8 @@ extern const char* const sea;
 extern const char* const effects;
 // A projector's texture thrown onto the meshes within its frustum; skinned or not.
 extern const char* const projector;
-// The UI: screen-pixel vertices with colour, a picture texture or a font's coverage.
+// The UI: screen-pixel vertices with colour, a picture texture or a font's coverage, chosen per
+// vertex among UNITS texture units (defined before this source).
 extern const char* const ui;
 
 }  // namespace iw::shaders

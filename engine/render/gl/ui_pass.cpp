@@ -1,5 +1,6 @@
 #include "engine/render/gl/ui_pass.h"
 
+#include "engine/core/log.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
 #include "engine/render/gl/font_cache.h"
@@ -10,6 +11,10 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 
+#include <algorithm>
+#include <array>
+#include <cstring>
+
 namespace iw {
 
 namespace {
@@ -19,33 +24,56 @@ TextBox boxFor(const ScreenRect& r, TextAlignment a) {
     return {r.min, r.max, TextHAlign(i % 3), TextVAlign(i / 3), true};
 }
 
+// A GPU draws a call's worth of pixels for less than the call costs, so runs bind up to
+// maxUnits textures (both dialects promise 16). A software renderer samples every unit of the
+// shader at every pixel, and its UI calls are cheap: measured there, one texture a run is
+// fastest (8 units cost a Low frame about 5 ms more at 1280x720).
+int unitsToBatch() {
+    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    if (renderer && (std::strstr(renderer, "llvmpipe") || std::strstr(renderer, "softpipe")))
+        return 1;
+    GLint available = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_IMAGE_UNITS, &available);
+    return std::min<int>(available, UiRun::maxUnits);
+}
+
 }  // namespace
 
 std::string UiPass::start(GlDialect dialect) {
-    std::string why = program.build("ui", shaders::ui, dialect);
-    if (!why.empty()) return why;
-    screenAt = program.uniform("uScreen");
-    textureAt = program.uniform("uTexture");
-    coverageAt = program.uniform("uCoverage");
-    stream.create({2, 2, 4});
-    runs.reserve(64);
+    static constexpr std::array<GLint, UiRun::maxUnits> units = {0, 1, 2, 3, 4, 5, 6, 7};
+    for (int i = 0; i < programCount; ++i) {
+        Program& p = programs[size_t(i)];
+        p.units = 1 << i;
+        std::string source = str("#define UNITS ", p.units, "\n", shaders::ui);
+        std::string why = p.program.build(str("ui", p.units).c_str(), source.c_str(), dialect);
+        if (!why.empty()) return why;
+        p.screenAt = p.program.uniform("uScreen");
+        p.texturesAt = p.program.uniform("uTextures");
+        p.program.use();
+        glUniform1iv(p.texturesAt, GLsizei(p.units), units.data());
+    }
+    glUseProgram(0);
+    runs = UiRuns(unitsToBatch());
+    // Position, texture coordinates, colour, then the unit sampled and whether it is a font.
+    stream.create({2, 2, 4, 2});
     triangles.reserve(64);
     return "";
 }
 
 void UiPass::release() {
-    program.release();
+    for (Program& p : programs) p.program.release();
     stream.release();
 }
 
-void UiPass::begin(GLuint texture, bool coverage) {
-    if (!runs.empty() && runs.back().texture == texture && runs.back().coverage == coverage) return;
-    runs.push_back({texture, coverage, stream.vertexCount(), 0});
+void UiPass::begin(GLuint texture, bool isCoverage) {
+    unit = float(runs.use(texture, stream.vertexCount()));
+    coverage = isCoverage ? 1.0f : 0.0f;
 }
 
 void UiPass::vertex(Vec2 p, Vec2 uv, Color c) {
-    stream.data().insert(stream.data().end(), {p.x, p.y, uv.x, uv.y, c.r, c.g, c.b, c.a});
-    ++runs.back().count;
+    stream.data().insert(stream.data().end(),
+                         {p.x, p.y, uv.x, uv.y, c.r, c.g, c.b, c.a, unit, coverage});
+    runs.add(1);
 }
 
 void UiPass::rect(const ScreenRect& r, Vec2 uvMin, Vec2 uvMax, Color c) {
@@ -64,6 +92,7 @@ void UiPass::draw(World& world, Vec2 screen, TextureCache& textures, FontCache& 
     ui->collectElements(elements);
     stream.clear();
     runs.clear();
+    calls = 0;
     for (const UIElement& e : elements) {
         if (e.group.alpha <= 0) continue;
         for (const auto& c : e.object->components()) {
@@ -72,23 +101,37 @@ void UiPass::draw(World& world, Vec2 screen, TextureCache& textures, FontCache& 
             else if (auto* text = dynamic_cast<const Text*>(c.get())) addText(*text, e, screen, fonts);
         }
     }
-    if (runs.empty()) return;
+    if (stream.vertexCount() == 0) return;
     stream.upload();
-    program.use();
-    setUniform(screenAt, screen);
-    setUniform(textureAt, 0);
     glViewport(0, 0, GLsizei(screen.x), GLsizei(screen.y));
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glActiveTexture(GL_TEXTURE0);
-    for (const Run& r : runs) {
-        glBindTexture(GL_TEXTURE_2D, r.texture);
-        setUniform(coverageAt, r.coverage ? 1 : 0);
+    const Program* current = nullptr;
+    for (const UiRun& r : runs.runs()) {
+        if (r.count == 0) continue;
+        const Program* p = &programFor(r.textureCount);
+        if (p != current) {
+            current = p;
+            p->program.use();
+            setUniform(p->screenAt, screen);
+        }
+        for (int u = 0; u < r.textureCount; ++u) {
+            glActiveTexture(GLenum(GL_TEXTURE0 + u));
+            glBindTexture(GL_TEXTURE_2D, r.textures[size_t(u)]);
+        }
         glDrawArrays(GL_TRIANGLES, r.first, r.count);
+        ++calls;
     }
+    glActiveTexture(GL_TEXTURE0);
     glEnable(GL_DEPTH_TEST);
+}
+
+const UiPass::Program& UiPass::programFor(int textures) const {
+    for (const Program& p : programs)
+        if (p.units >= textures) return p;
+    return programs.back();
 }
 
 void UiPass::addImage(const Image& image, const UIElement& e, Vec2 screen,
