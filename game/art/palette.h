@@ -28,6 +28,7 @@ inline constexpr iw::Color foeVermilion{0.70f, 0.30f, 0.0f, 1};
 
 inline constexpr iw::Color deck{0.55f, 0.47f, 0.36f, 1};
 inline constexpr iw::Color hullBottom{0.16f, 0.17f, 0.19f, 1};
+inline constexpr iw::Color bootTop{0.66f, 0.13f, 0.1f, 1};  // the red strip at a hull's waterline
 inline constexpr iw::Color steel{0.58f, 0.61f, 0.64f, 1};
 inline constexpr iw::Color darkSteel{0.28f, 0.30f, 0.33f, 1};
 inline constexpr iw::Color glass{0.12f, 0.2f, 0.26f, 1};

@@ -89,6 +89,10 @@ void addHull(MeshBuilder& b, HullClass hc, Side side) {
     float L = s.length, B = s.beam, F = s.freeboard;
     for (float x : {-1.0f, 1.0f})
         b.box({x * (B * 0.5f + 0.02f), F * 0.8f, -0.05f * L}, {0.08f, F * 0.22f, L * 0.55f}, sc.main);
+    // A red strip at the waterline, drawn from just above it: afloat a hull rides a few
+    // centimetres deeper than drawn, and the strip must still show above the sea.
+    for (float x : {-1.0f, 1.0f})
+        b.box({x * (B * 0.48f + 0.03f), 0.2f, -0.05f * L}, {0.06f, 0.3f, L * 0.55f}, palette::bootTop);
 
     // Superstructure: two tiers of bridge, windows, a funnel and a mast with the side's mark.
     float tier = std::max(1.0f, F * 0.8f);

@@ -33,9 +33,18 @@ void MissileBattery::onStart() {
 
 bool MissileBattery::silent() const { return died || (health && health->IsDead()); }
 
-iw::Transform* MissileBattery::aimedAt() const {
+// Without a set target the battery looks for the player at most once a second and says once
+// that there is none, so a scene without a player is not searched and logged every frame.
+iw::Transform* MissileBattery::aimedAt() {
     if (target) return target.get();
-    Character* player = Character::Instance();
+    if (!player && time().time >= nextPlayerLookup) {
+        nextPlayerLookup = time().time + 1;
+        player = scene().findFirst<Character>();
+        if (!player && !reportedNoPlayer) {
+            reportedNoPlayer = true;
+            log().info("MissileBattery " + object().path() + " has no player to aim at");
+        }
+    }
     return player && player->currentController ? &player->currentController->transform() : nullptr;
 }
 

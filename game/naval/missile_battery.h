@@ -8,6 +8,8 @@
 #include "engine/core/math.h"
 #include "game/session/health.h"
 
+class Character;
+
 namespace iw {
 class ParticleSystem;
 }
@@ -39,8 +41,11 @@ public:
     int launched() const { return launches; }
 
 private:
-    iw::Transform* aimedAt() const;
+    iw::Transform* aimedAt();
     iw::Ref<Health> health;  // its own, or the ship's it rides on
     bool died = false;
     int launches = 0;
+    iw::Ref<Character> player;
+    double nextPlayerLookup = 0;
+    bool reportedNoPlayer = false;
 };

@@ -119,8 +119,22 @@ void CameraManager::ChangeState(const std::string& id, bool doSmoothCam, bool is
 
 iw::Vec3 CameraManager::forward() const { return transform().forward(); }
 
+void CameraManager::onLateUpdate() {
+    if (working && pivot && cameraTrans) PlaceOnTarget();
+}
+
+void CameraManager::PlaceOnTarget() {
+    if (placed || !target) return;
+    placed = true;
+    targetPosition = target->position() + targetPosOffset;
+    transform().setPosition(targetPosition);
+    pivot->setLocalRotation(iw::fromEuler({isSmoothFollow ? 10.0f : tiltAngle, 0, 0}));
+    FixedPosition(0.2f);  // a lerp factor of 1: straight to the state's offsets
+}
+
 void CameraManager::onPhysicsStep() {
     if (!working || !pivot || !cameraTrans) return;
+    PlaceOnTarget();
     const float step = time().delta;
     if (target) targetPosition = target->position() + targetPosOffset;
     if (isSmoothFollow) {

@@ -68,6 +68,7 @@ public:
     void onCreate() override;
     void onStart() override;
     void onPhysicsStep() override;
+    void onLateUpdate() override;
 
     void ChangeState(const std::string& id);
     void ChangeState(const std::string& id, bool doSmoothCam);
@@ -88,5 +89,9 @@ private:
     void FixedPosition(float step);
     void CheckIfUnderWater();
     void ChaseTarget(float step);
+    // The first time it has a target it jumps into place, so the first frames (paused behind
+    // the mission panel too) show the player's form instead of the sea at the world's origin.
+    void PlaceOnTarget();
     bool working = false;  // false without a main camera
+    bool placed = false;
 };

@@ -100,6 +100,18 @@ TEST_F(BatteryTest, ItsHomingMissileReachesAPlayerOffToTheSide) {
     EXPECT_EQ(missilesInFlight(), 0);  // it touched the player's hull and was spent
 }
 
+TEST_F(BatteryTest, WithoutAPlayerItLooksOnceASecondAndSaysSoOnce) {
+    player->object().setActive(false);
+    MissileBattery& battery = makeBattery({0, 0, 0});
+    seconds(3);
+    EXPECT_EQ(battery.launched(), 0);
+    EXPECT_EQ(world.log().count("MissileBattery Battery has no player to aim at"), 1);
+    EXPECT_EQ(world.log().count("Has No Player Character Script In The Scene"), 0);
+    player->object().setActive(true);  // found at the next look, fired at after the first delay
+    seconds(2.1f);
+    EXPECT_EQ(battery.launched(), 1);
+}
+
 TEST_F(BatteryTest, DiesOnceAsOneKillAndFallsSilent) {
     MissileBattery& battery = makeBattery({0, 0, 0});
     step();

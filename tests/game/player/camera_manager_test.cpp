@@ -86,6 +86,20 @@ TEST_F(CameraTest, FollowsItsTargetWithTheOffset) {
     EXPECT_NEAR(glm::distance(cm.transform().position(), Vec3(10, 2, 0)), 0, 0.01f);
 }
 
+TEST_F(CameraTest, TheFirstFrameWithATargetShowsItFromTheStatesPlace) {
+    CameraManager& cm = makeRig(-12);
+    auto& target = make("Target");
+    target.transform().setPosition({60, 0, 40});
+    cm.target = &target.transform();
+    cm.targetPosOffset = {0, 2, 0};
+    step();
+    EXPECT_NEAR(glm::distance(cm.transform().position(), Vec3(60, 2, 40)), 0, 0.01f);
+    EXPECT_NEAR(cm.cameraTrans->localPosition().z, -12, 0.01f);
+    target.transform().setPosition({0, 0, 0});  // later moves are followed smoothly again
+    step();
+    EXPECT_GT(glm::distance(cm.transform().position(), Vec3(0, 2, 0)), 30);
+}
+
 TEST_F(CameraTest, AWallPullsTheCameraIn) {
     struct Case { Vec3 wallAt; Vec3 wallSize; float expectedZ; };
     // A wall across the view 3 units behind; a post touching the pivot on its right only.
