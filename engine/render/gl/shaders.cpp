@@ -177,6 +177,7 @@ const char* const sea =
     "uniform mat4 uViewProj;\n"
     "uniform float uSeaLevel;\n"
     "uniform vec2 uRadii;\n"                   // the innermost ring's radius, the outermost's
+    "uniform float uRingStep;\n"               // a ring's width over its radius
     "out vec3 vWorld;\n"
     "out vec3 vNormal;\n"
     "out float vCrest;\n"
@@ -189,11 +190,15 @@ const char* const sea =
     "    float h = 0.0;\n"
     "    float amp = 0.0;\n"
     "    vec2 g = vec2(0.0);\n"
+    // A wave shorter than about three rings would alias into dark and light bands toward the
+    // horizon, so each wave fades out where the rings grow too wide for it.
+    "    float spacing = radius * uRingStep;\n"
     "    for (int i = 0; i < 4; ++i) {\n"
     "        vec4 s = uWaveShape[i];\n"
+    "        float a = uWaveAmp[i].x * (1.0 - 0.7 * smoothstep(2.0, 3.5, spacing * s.z));\n"
     "        float phase = s.z * dot(s.xy, xz) - s.w * uTime + uWaveAmp[i].y;\n"
-    "        h += uWaveAmp[i].x * sin(phase);\n"
-    "        g += uWaveAmp[i].x * s.z * cos(phase) * s.xy;\n"
+    "        h += a * sin(phase);\n"
+    "        g += a * s.z * cos(phase) * s.xy;\n"
     "        amp += uWaveAmp[i].x;\n"
     "    }\n"
     "    vCrest = amp > 0.0 ? h / amp * fade : 0.0;\n"

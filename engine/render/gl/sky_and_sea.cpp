@@ -24,7 +24,8 @@ std::string SkyAndSea::start(GlDialect dialect) {
              w.uniform("uWaveShape"), w.uniform("uWaveAmp"), w.uniform("uTime"),
              w.uniform("uFade"), w.uniform("uSeaColor"), w.uniform("uSkyColor"),
              w.uniform("uHorizonColor"), w.uniform("uSunDir"), w.uniform("uSunColor"),
-             w.uniform("uAmbient"), w.uniform("uFog"), w.uniform("uFogColor")};
+             w.uniform("uAmbient"), w.uniform("uFog"), w.uniform("uFogColor"),
+             w.uniform("uRingStep")};
     glGenVertexArrays(1, &emptyVao);
     glGenVertexArrays(1, &discVao);
     glGenBuffers(1, &discVbo);
@@ -108,7 +109,10 @@ void SkyAndSea::drawSea(const FrameView& v, const Lighting& l, const Atmosphere&
     setUniform(seaAt.viewProj, v.viewProjection);
     setUniform(seaAt.cameraPos, v.position);
     setUniform(seaAt.seaLevel, look.seaLevel);
-    setUniform(seaAt.radii, Vec2(kInnerRadius, std::max(v.camera->farClipPlane, kInnerRadius * 2)));
+    const float far = std::max(v.camera->farClipPlane, kInnerRadius * 2);
+    setUniform(seaAt.radii, Vec2(kInnerRadius, far));
+    // Each ring is this share of its radius wider than the one inside it.
+    glUniform1f(seaAt.ringStep, std::pow(far / kInnerRadius, 1.0f / float(rings)) - 1.0f);
     glUniform4fv(seaAt.waveShape, kSeaWaveCount, &waves.shape[0].x);
     glUniform4fv(seaAt.waveAmp, kSeaWaveCount, &waves.amplitude[0].x);
     setUniform(seaAt.time, time);

@@ -37,7 +37,7 @@ private:
     };
     struct SeaUniforms {
         GLint viewProj, cameraPos, seaLevel, radii, waveShape, waveAmp, time, fade, seaColor, sky,
-            horizon, sunDir, sunColor, ambient, fog, fogColor;
+            horizon, sunDir, sunColor, ambient, fog, fogColor, ringStep;
     };
 
     void buildDisc();
