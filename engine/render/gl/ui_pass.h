@@ -33,7 +33,7 @@ public:
 private:
     void addImage(const Image& image, const UIElement& e, Vec2 screen, TextureCache& textures);
     void addText(const Text& text, const UIElement& e, Vec2 screen, FontCache& fonts);
-    void begin(GLuint texture, bool coverage);
+    void begin(GLuint texture, bool isCoverage);
     void vertex(Vec2 p, Vec2 uv, Color c);
     void rect(const ScreenRect& r, Vec2 uvMin, Vec2 uvMax, Color c);
 
