@@ -66,6 +66,24 @@ TEST(MeshKit, FiguresAndHullsHaveTheirSizes) {
     EXPECT_LT(bowWidth, sternWidth);
 }
 
+// Afloat a hull rides up to about 8 cm deeper than drawn: its red waterline strip must still
+// stand clear of the sea, and reach down to the drawn waterline.
+TEST(MeshKit, EveryHullShowsItsWaterlineStripAboveTheSea) {
+    for (const char* name : {"Hull/Patrol/Friend", "Hull/Frigate/Foe", "Hull/Destroyer/Friend",
+                             "Warship/Battleship/Friend"}) {
+        SCOPED_TRACE(name);
+        iw::Mesh m = makeKitMesh(name);
+        float top = -100, bottom = 100;
+        for (size_t i = 0; i < m.vertices.size(); ++i)
+            if (m.colors[i] == palette::bootTop) {
+                top = std::max(top, m.vertices[i].y);
+                bottom = std::min(bottom, m.vertices[i].y);
+            }
+        EXPECT_GE(top, 0.08f + 0.15f);
+        EXPECT_LE(bottom, 0.08f);
+    }
+}
+
 TEST(MeshKit, FriendAndFoeDifferInShapeNotOnlyInColour) {
     for (const char* item : {"Warship/Patrol", "Submarine", "Robot", "Soldier", "Marker",
                              "Turret/ShoreHead"}) {
