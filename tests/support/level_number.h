@@ -18,11 +18,14 @@ inline int levelNumber(const std::string& name) {
         ADD_FAILURE() << "run through ctest, which sets IW_ASSETS";
         return 0;
     }
-    std::ifstream in(std::string(assets) + "/scenes/Gameplay.json");
-    std::stringstream text;
-    text << in.rdbuf();
+    // Read once per test program: run tests ask for a level's number several times each.
+    static const std::string all = [&] {
+        std::ifstream in(std::string(assets) + "/scenes/Gameplay.json");
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }();
     const std::string key = "\"LevelObject\": \"Levels/";
-    const std::string all = text.str();
     int number = 0;
     for (auto at = all.find(key); at != std::string::npos; at = all.find(key, at + 1)) {
         ++number;

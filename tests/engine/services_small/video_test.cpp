@@ -3,7 +3,7 @@
 #include "engine/scene/asset_store.h"
 
 #include "tests/engine/input/frame_writes.h"
-#include "tests/support/test_world.h"
+#include "tests/support/video_world.h"
 
 #include <atomic>
 #include <chrono>
@@ -13,18 +13,7 @@
 namespace iw {
 namespace {
 
-class VideoTest : public test::TestWorld {
-protected:
-    VideoTest() {
-        input = &world.addService(std::make_unique<Input>());
-        writes = static_cast<test::FrameWrites*>(
-            &input->addSource(std::make_unique<test::FrameWrites>()));
-        video = &world.addService(std::make_unique<Video>());
-    }
-    Input* input = nullptr;
-    test::FrameWrites* writes = nullptr;
-    Video* video = nullptr;
-};
+using VideoTest = test::VideoWorld;
 
 TEST_F(VideoTest, WithoutALengthAHeadlessVideoEndsAtOnce) {
     EXPECT_TRUE(video->play({"Submarine.mp4"}));

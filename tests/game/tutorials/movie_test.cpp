@@ -5,7 +5,7 @@
 #include "engine/services/ffmpeg/ffmpeg_video_decoder.h"
 #include "engine/services/video.h"
 #include "tests/engine/input/frame_writes.h"
-#include "tests/support/test_world.h"
+#include "tests/support/video_world.h"
 
 #include <gtest/gtest.h>
 
@@ -15,18 +15,7 @@
 namespace iw {
 namespace {
 
-class FilmWorld : public test::TestWorld {
-protected:
-    FilmWorld() {
-        input = &world.addService(std::make_unique<Input>());
-        writes = static_cast<test::FrameWrites*>(
-            &input->addSource(std::make_unique<test::FrameWrites>()));
-        video = &world.addService(std::make_unique<Video>());
-    }
-    Input* input = nullptr;
-    test::FrameWrites* writes = nullptr;
-    Video* video = nullptr;
-};
+using FilmWorld = test::VideoWorld;
 
 class IntroFilm : public FilmWorld {
 protected:
