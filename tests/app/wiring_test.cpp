@@ -3,6 +3,7 @@
 #include "engine/core/world.h"
 #include "engine/render/render_settings.h"
 #include "engine/services/stored_settings.h"
+#include "tests/support/assets_dir.h"
 #include "tests/support/game_world.h"
 
 #include <gtest/gtest.h>
@@ -32,7 +33,7 @@ TEST(Wiring, TheStoredGraphicsQualityIsAppliedAtStart) {
         Options opt;
         opt.headless = true;
         opt.dataDir = folder.string();
-        ASSERT_EQ(addEngineServices(world, opt, std::getenv("IW_ASSETS")), "");
+        ASSERT_EQ(addEngineServices(world, opt, iw::test::assetsDir()), "");
         const auto& g = world.service<RenderSettings>()->graphics();
         EXPECT_EQ(g, GraphicsOptions::preset(c.expected)) << c.stored.value_or(-99);
         std::filesystem::remove_all(folder);

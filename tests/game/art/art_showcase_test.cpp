@@ -11,6 +11,7 @@
 #include "engine/scene/asset_store.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_system.h"
+#include "tests/support/assets_dir.h"
 #include "tests/support/test_world.h"
 
 namespace art {
@@ -22,7 +23,7 @@ protected:
         world.addService(std::make_unique<iw::Display>());
         settings = &world.addService(std::make_unique<iw::RenderSettings>());
         world.addService(std::make_unique<iw::UISystem>());
-        iw::registerAnimAssets(world.addService(std::make_unique<iw::AssetStore>(std::getenv("IW_ASSETS"))));
+        iw::registerAnimAssets(world.addService(std::make_unique<iw::AssetStore>(iw::test::assetsDir())));
         world.addService(std::make_unique<iw::AnimationSystem>());
         buildArtShowcase(world.scene());
     }

@@ -6,6 +6,7 @@
 #include "engine/scene/asset_store.h"
 #include "game/art/figure_kit.h"
 #include "game/art/figure_rig.h"
+#include "tests/support/assets_dir.h"
 #include "tests/support/test_world.h"
 
 #include <cstdlib>
@@ -16,7 +17,7 @@ namespace {
 class FigureAnimation : public iw::test::TestWorld {
 protected:
     FigureAnimation() {
-        store = &world.addService(std::make_unique<iw::AssetStore>(std::getenv("IW_ASSETS")));
+        store = &world.addService(std::make_unique<iw::AssetStore>(iw::test::assetsDir()));
         iw::registerAnimAssets(*store);
         world.addService(std::make_unique<iw::AnimationSystem>());
     }

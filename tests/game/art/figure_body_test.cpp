@@ -7,6 +7,7 @@
 #include "engine/scene/asset_store.h"
 #include "game/art/figure_animation.h"
 #include "game/art/figure_rig.h"
+#include "tests/support/assets_dir.h"
 #include "tests/support/test_world.h"
 
 #include <cstdlib>
@@ -68,7 +69,7 @@ TEST(FigureBody, VerticesAtEachJointBlendTheBonesThatMeetThere) {
 class FigureSkin : public iw::test::TestWorld {
 protected:
     FigureSkin() {
-        auto& store = world.addService(std::make_unique<iw::AssetStore>(std::getenv("IW_ASSETS")));
+        auto& store = world.addService(std::make_unique<iw::AssetStore>(iw::test::assetsDir()));
         iw::registerAnimAssets(store);
         world.addService(std::make_unique<iw::AnimationSystem>());
     }

@@ -10,6 +10,7 @@
 #include "game/art/figure_kit.h"
 #include "game/art/figure_rig.h"
 #include "game/enemies/gun_script.h"
+#include "tests/support/assets_dir.h"
 #include "tests/support/enemy_world.h"
 
 #include <cstdlib>
@@ -21,7 +22,7 @@ class PatrolTest : public test::EnemyWorld {
 protected:
     PatrolTest() : navCache(test::freshFolder()) {
         world.addService(std::make_unique<NavMesh>(navCache));
-        auto& store = world.addService(std::make_unique<AssetStore>(std::getenv("IW_ASSETS")));
+        auto& store = world.addService(std::make_unique<AssetStore>(iw::test::assetsDir()));
         registerAnimAssets(store);
         world.addService(std::make_unique<AnimationSystem>());
     }

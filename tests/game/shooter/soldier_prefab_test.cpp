@@ -9,6 +9,7 @@
 #include "engine/scene/scene_file.h"
 #include "game/enemies/patrol.h"
 #include "game/session/game_manager.h"
+#include "tests/support/assets_dir.h"
 #include "tests/support/shooter_world.h"
 
 #include <fstream>
@@ -23,7 +24,7 @@ protected:
         world.addService(std::make_unique<NavMesh>(navCache));
         registerAllTypes(world.types());
         std::string error;
-        world.addService(Project::load(std::filesystem::path(std::getenv("IW_ASSETS")) / Project::kFileName, error));
+        world.addService(Project::load(std::filesystem::path(iw::test::assetsDir()) / Project::kFileName, error));
         EXPECT_EQ(error, "");
         registerAudioAssets(*world.service<AssetStore>());
         world.addService(std::make_unique<Audio>());

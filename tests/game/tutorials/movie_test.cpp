@@ -5,6 +5,7 @@
 #include "engine/services/ffmpeg/ffmpeg_video_decoder.h"
 #include "engine/services/video.h"
 #include "tests/engine/input/frame_writes.h"
+#include "tests/support/assets_dir.h"
 #include "tests/support/video_world.h"
 
 #include <gtest/gtest.h>
@@ -50,7 +51,7 @@ protected:
 };
 
 TEST_F(DecodedIntroFilm, TheAssetsFilmPlaysFullScreenUntilAKey) {
-    useAssets(std::getenv("IW_ASSETS"));
+    useAssets(iw::test::assetsDir());
     make<Movie>("Film");
     step(3);
     ASSERT_TRUE(video->isPlaying());
