@@ -5,8 +5,7 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/scene/asset_store.h"
-
-#include <nlohmann/json.hpp>
+#include "engine/scene/json_parse.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -106,13 +105,24 @@ Keys<V> keys(const Json& j, const std::string& place, float length, F&& value) {
     if (!times.is_array() || !values.is_array() || times.size() != values.size() || times.empty())
         fail(place + ": \"times\" and \"values\" must be arrays of one length, not empty");
     Keys<V> k;
-    for (size_t i = 0; i < times.size(); ++i) {
-        std::string at = str(place, " key ", i);
+    k.times.reserve(times.size());
+    k.values.reserve(times.size());
+    auto read = [&](size_t i, const std::string& at) {
         float t = number(times[i], at);
         if (t < 0 || t > length + 1e-4f) fail(at + ": time outside the clip");
         if (!k.times.empty() && t < k.times.back()) fail(at + ": times must rise");
+        V v = value(values[i], at);
         k.times.push_back(t);
-        k.values.push_back(value(values[i], at));
+        k.values.push_back(v);
+    };
+    // A clip holds thousands of keys, so a key's place is only spelled out for a key that is
+    // wrong: it is read again to fail with that place.
+    for (size_t i = 0; i < times.size(); ++i) {
+        try {
+            read(i, place);
+        } catch (const Failure&) {
+            read(i, str(place, " key ", i));
+        }
     }
     return k;
 }
@@ -457,9 +467,10 @@ AssetStore::Loaded readFile(const AssetPath& path, F&& make) {
     AssetStore::Loaded out;
     std::string textBuf;
     if (!readTextFile(path.file, textBuf, out.error)) return out;
-    Json doc = Json::parse(textBuf, nullptr, false);
-    if (doc.is_discarded()) {
-        out.error = "not valid JSON";
+    Json doc;
+    std::string problem;
+    if (!json::parse(textBuf, doc, problem)) {
+        out.error = "not valid JSON: " + problem;
         return out;
     }
     try {

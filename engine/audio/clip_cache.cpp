@@ -22,16 +22,27 @@ struct Header {
     uint64_t checksum;
 };
 
-// A multiply-xor hash over the samples' bits in four independent lanes, so that reading a
-// second of sound costs little more than the read.
+// A multiply-xor hash over the samples' bits, two samples to a 64-bit word in four
+// independent lanes, so that reading a second of sound costs little more than the read.
 uint64_t checksumOf(const float* samples, size_t count) {
     uint64_t lane[4] = {0x9E3779B97F4A7C15ull, 0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull, count};
-    for (size_t i = 0; i < count; ++i) {
-        uint32_t bits;
-        std::memcpy(&bits, &samples[i], sizeof bits);
-        uint64_t& h = lane[i % 4];
+    auto mix = [](uint64_t& h, uint64_t bits) {
         h = (h ^ bits) * 0xFF51AFD7ED558CCDull;
         h ^= h >> 29;
+    };
+    const char* bytes = reinterpret_cast<const char*>(samples);
+    size_t words = count / 2, i = 0;
+    for (; i + 4 <= words; i += 4) {
+        for (size_t l = 0; l < 4; ++l) {
+            uint64_t bits;
+            std::memcpy(&bits, bytes + (i + l) * sizeof bits, sizeof bits);
+            mix(lane[l], bits);
+        }
+    }
+    for (size_t at = i * 2; at < count; ++at) {
+        uint32_t bits;
+        std::memcpy(&bits, &samples[at], sizeof bits);
+        mix(lane[at % 4], bits);
     }
     return lane[0] ^ (lane[1] * 3) ^ (lane[2] * 5) ^ (lane[3] * 7);
 }
@@ -41,7 +52,11 @@ uint64_t checksumOf(const float* samples, size_t count) {
 ClipCache::ClipCache(std::filesystem::path f, Log* l) : folder(std::move(f)), log(l) {}
 
 std::filesystem::path ClipCache::fileOf(std::string_view name) const {
-    return folder / (std::string(name) + ".v" + std::to_string(kVersion) + ".clip");
+    return fileOf(name, kVersion);
+}
+
+std::filesystem::path ClipCache::fileOf(std::string_view name, int version) const {
+    return folder / (std::string(name) + ".v" + std::to_string(version) + ".clip");
 }
 
 void ClipCache::say(const std::string& text) const {
@@ -107,6 +122,11 @@ void ClipCache::write(const AudioClip& clip) const {
         if (!out.flush()) ec = std::make_error_code(std::errc::io_error);
     }
     if (!ec) std::filesystem::rename(part, file, ec);
+    // The files of earlier versions are never read again.
+    for (int version = 1; !ec && version < kVersion; ++version) {
+        std::error_code ignored;
+        std::filesystem::remove(fileOf(clip.name(), version), ignored);
+    }
     if (ec) {
         std::filesystem::remove(part, ec);
         say(str("The sound \"", clip.name(), "\" cannot be kept in ", folder.string(),

@@ -19,7 +19,7 @@ class Log;
 class ClipCache {
 public:
     // Bumped whenever a recipe in clip_synth.cpp changes what it makes, or the file its layout.
-    static constexpr int kVersion = 2;
+    static constexpr int kVersion = 3;
 
     // An empty folder keeps nothing. The log, when given, must outlive the cache.
     explicit ClipCache(std::filesystem::path folder, Log* log = nullptr);
@@ -30,6 +30,7 @@ public:
     std::filesystem::path fileOf(std::string_view name) const;
 
 private:
+    std::filesystem::path fileOf(std::string_view name, int version) const;
     std::shared_ptr<AudioClip> read(std::string_view name) const;
     void write(const AudioClip& clip) const;
     void say(const std::string& text) const;

@@ -71,7 +71,8 @@ bool readTextFile(const fs::path& file, std::string& text, std::string& error) {
         error = fs::exists(file, ec) ? "it is not a regular file" : "the file does not exist";
         return false;
     }
-    if (fs::file_size(file, ec) > maxTextFileBytes || ec) {
+    uintmax_t size = fs::file_size(file, ec);
+    if (size > maxTextFileBytes || ec) {
         error = ec ? "the file cannot be read"
                    : str("the file is larger than ", maxTextFileBytes / (1024 * 1024), " MiB");
         return false;
@@ -81,13 +82,20 @@ bool readTextFile(const fs::path& file, std::string& text, std::string& error) {
         error = "the file cannot be opened";
         return false;
     }
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
+    // Read at the size first, then on to the end: a file that grew meanwhile is read whole.
+    std::string read(size, '\0');
+    in.read(read.data(), std::streamsize(size));
+    read.resize(size_t(in.gcount()));
+    if (in) {
+        std::ostringstream rest;
+        rest << in.rdbuf();
+        read += rest.str();
+    }
     if (in.bad()) {
         error = "the file cannot be read";
         return false;
     }
-    text = buffer.str();
+    text = std::move(read);
     return true;
 }
 

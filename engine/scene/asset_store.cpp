@@ -60,9 +60,17 @@ void AssetStore::registerRecordKind(std::string kind, const RecordInfo& info,
 
 AssetStore::Loaded AssetStore::load(std::string_view kind, std::string_view path) {
     // The cache goes by the normal form, so that a path loaded once costs no file system call.
-    AssetPath where = normalAssetPath(path);
-    if (!where.error.empty()) return failure(std::string(path) + ": " + where.error);
-    auto cached = cache.find(where.relative);
+    // A path written in normal form (as data mostly is) finds its entry without being
+    // normalised again, since normalising a normal form gives it back.
+    auto cached = cache.find(std::string(path));
+    AssetPath where;
+    if (cached == cache.end()) {
+        where = normalAssetPath(path);
+        if (!where.error.empty()) return failure(std::string(path) + ": " + where.error);
+        cached = cache.find(where.relative);
+    } else {
+        where.relative = cached->first;
+    }
     if (cached != cache.end()) {
         if (cached->second.kind == kind) return {cached->second.asset, "", where.relative};
         return failure(where.relative + ": already loaded as a " + cached->second.kind +

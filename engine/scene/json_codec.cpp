@@ -9,68 +9,6 @@ namespace iw::json {
 
 namespace {
 
-std::string lineAndColumn(std::string_view text, size_t end) {
-    size_t line = 1, column = 1;
-    for (size_t i = 0; i < end && i < text.size(); ++i) {
-        if (text[i] == '\n') {
-            ++line;
-            column = 1;
-        } else {
-            ++column;
-        }
-    }
-    return "line " + std::to_string(line) + ", column " + std::to_string(column);
-}
-
-// The parser recurses once per level and a hostile file would overflow the stack, so the
-// nesting is measured first; brackets inside strings do not count.
-bool withinDepth(std::string_view text, std::string& error) {
-    int depth = 0;
-    bool inString = false, escaped = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (inString) {
-            if (escaped) escaped = false;
-            else if (c == '\\') escaped = true;
-            else if (c == '"') inString = false;
-            continue;
-        }
-        if (c == '"') inString = true;
-        else if (c == ']' || c == '}') --depth;
-        else if ((c == '[' || c == '{') && ++depth > maxDepth) {
-            error = lineAndColumn(text, i) + ": nested deeper than " +
-                    std::to_string(maxDepth) + " levels";
-            return false;
-        }
-    }
-    return true;
-}
-
-}  // namespace
-
-bool parse(std::string_view text, Json& out, std::string& error) {
-    if (!withinDepth(text, error)) return false;
-    try {
-        out = Json::parse(text.begin(), text.end());
-        return true;
-    } catch (const Json::parse_error& e) {
-        size_t end = std::min<size_t>(e.byte > 0 ? e.byte - 1 : 0, text.size());
-        std::string what = e.what();
-        size_t at = what.find("column ");
-        at = at == std::string::npos ? std::string::npos : what.find(": ", at);
-        error = lineAndColumn(text, end) + ": malformed JSON: " + (at == std::string::npos ? what : what.substr(at + 2));
-        return false;
-    } catch (const Json::exception& e) {
-        // A number too large for a double ("1e400") is reported without its place.
-        std::string what = e.what();
-        size_t at = what.find("] ");
-        error = "malformed JSON: " + (at == std::string::npos ? what : what.substr(at + 2));
-        return false;
-    }
-}
-
-namespace {
-
 // Two-space indents, but arrays of plain values on one line: vectors read as "[1.0, 2.0, 3.0]".
 void dumpInto(const Json& v, size_t indent, std::string& out) {
     const std::string pad(indent + 2, ' ');

@@ -4,7 +4,7 @@
 
 #include "engine/core/reflection.h"
 
-#include <nlohmann/json.hpp>
+#include "engine/scene/json_parse.h"
 
 #include <string>
 #include <string_view>
@@ -14,10 +14,6 @@ namespace iw::json {
 // Keys keep the order they were written in, so saved files read name first.
 using Json = nlohmann::ordered_json;
 
-// Parses a whole text; on failure `error` gives "line L, column C: what".
-// Documents nested deeper than maxDepth arrays and objects are refused.
-constexpr int maxDepth = 256;
-bool parse(std::string_view text, Json& out, std::string& error);
 std::string dump(const Json& value);
 
 // "a string", "an array", ... for messages about values of the wrong kind.

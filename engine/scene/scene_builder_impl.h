@@ -40,19 +40,24 @@ struct Override {
     bool used = false;
 };
 
-// The field values an instance entry gives to objects of its prefab, by object path,
-// component and field.
+// The overrides of one component of one object, by field.
+using FieldOverrides = std::map<std::string, Override>;
+
+// The field values an instance entry gives to objects of its prefab, by object path and
+// component, then by field: a component that no entry overrides costs one look-up.
 struct OverrideSet {
     std::string file;      // where the instance entry is written
     Scope* scope;          // what references in the values start from
     std::string instance;  // the instance's path in that file, for messages
-    std::map<std::string, Override> byKey;
+    std::map<std::string, FieldOverrides> byComponent;
 };
 
-inline std::string overrideKey(std::string_view path, const ComponentKey& c,
-                               std::string_view field) {
-    return std::string(path) + "\n" + c.text() + "\n" + std::string(field);
+inline std::string overrideKey(std::string_view path, const ComponentKey& c) {
+    return std::string(path) + "\n" + c.text();
 }
+
+// The overrides that instances give one component, outermost instance first.
+using ComponentOverrides = std::vector<std::pair<FieldOverrides*, const OverrideSet*>>;
 
 // One file being read at the current object: the scene file, or one prefab per instance.
 struct Frame {
@@ -80,6 +85,16 @@ struct Item {
     std::vector<Instance> instances;  // entries that place this object, outermost first
     int depth;
     size_t entry;  // index among its siblings in the file, for messages before it has a name
+};
+
+// Where a value being read is written, for messages: either a field of the object's own
+// entry or an override of an instance. Made into text only when a message needs it, which
+// saves building a string for every field of a load.
+struct ValuePlace {
+    const Item* item = nullptr;
+    const std::string* where = nullptr;  // "component Gun, "
+    const OverrideSet* set = nullptr;
+    const Override* override = nullptr;
 };
 
 struct PendingRef {
@@ -112,6 +127,8 @@ struct SceneBuilder::Impl : json::ReadSink {
     using Scope = scenefile::Scope;
     using Override = scenefile::Override;
     using OverrideSet = scenefile::OverrideSet;
+    using ComponentOverrides = scenefile::ComponentOverrides;
+    using ValuePlace = scenefile::ValuePlace;
     using Frame = scenefile::Frame;
     using Instance = scenefile::Instance;
     using Item = scenefile::Item;
@@ -143,7 +160,7 @@ struct SceneBuilder::Impl : json::ReadSink {
 
     // While a field is read: where its references start from and how messages name it.
     Scope* readScope = nullptr;
-    std::string readPlace;
+    ValuePlace readPlace;
 
     Impl(World& w, std::string path)
         : world(w), assets(storeOf(w)), project(projectOf(w)), file(std::move(path)) {}
@@ -187,7 +204,8 @@ struct SceneBuilder::Impl : json::ReadSink {
     void readComponentFields(const Item& item, Component& c, const ComponentKey& key,
                              const Json& entry);
     void readValue(Component* owner, const FieldInfo& field, const Json& value, Scope* scope,
-                   std::string place);
+                   const ValuePlace& place);
+    std::string textOf(const ValuePlace& place) const;
     std::string reference(RefBase& ref, const RefTarget& target, const std::string& path,
                           const std::string& field) override;
     std::string asset(AssetRefBase& ref, const std::string& path) override;
@@ -199,10 +217,11 @@ struct SceneBuilder::Impl : json::ReadSink {
     const Json& prefabRoot(const Item& item, const std::string& path);
     OverrideSet* readOverrides(const Item& item, const Json& o, const std::string& rootName);
     static std::string canonicalPath(const std::string& path);
+    ComponentOverrides overridesOf(const Item& item, const ComponentKey& key);
     // The outermost instance that sets this field wins; the inner ones it hides still count
     // as used.
-    std::pair<Override*, const OverrideSet*> findOverride(const Item& item, const ComponentKey& key,
-                                                          const std::string& field);
+    static std::pair<Override*, const OverrideSet*> findOverride(ComponentOverrides& overrides,
+                                                                 const std::string& field);
     void checkOverridesUsed();
 
     // References and calls by name, placed and checked once every object is built

@@ -158,28 +158,35 @@ void SceneBuilder::Impl::readComponentFields(const Item& item, Component& c,
             if (!info.findField(name))
                 fail(at(item, where + "field " + name + ": no such field in " + info.name));
     }
+    ComponentOverrides overrides = overridesOf(item, key);
     for (const FieldInfo& field : info.fields) {
-        if (auto [o, set] = findOverride(item, key, field.name); o) {
-            readValue(
-                &c, field, *o->value, set->scope,
-                set->file + ": object " + set->instance + ", override of " + o->target + ", ");
-        } else if (fields && fields->contains(field.name)) {
-            readValue(&c, field, (*fields)[field.name], item.frames.back().scope, at(item, where));
+        if (auto [o, set] = findOverride(overrides, field.name); o) {
+            readValue(&c, field, *o->value, set->scope, {nullptr, nullptr, set, o});
+        } else if (fields) {
+            if (auto value = fields->find(field.name); value != fields->end())
+                readValue(&c, field, *value, item.frames.back().scope, {&item, &where});
         }
     }
 }
 
 void SceneBuilder::Impl::readValue(Component* owner, const FieldInfo& field, const Json& value,
-                                   Scope* scope, std::string place) {
+                                   Scope* scope, const ValuePlace& place) {
     readScope = scope;
-    readPlace = std::move(place);
+    readPlace = place;
     std::string e = json::readField(owner, field, value, *this);
-    if (!e.empty()) fail(readPlace + e);
+    if (!e.empty()) fail(textOf(readPlace) + e);
+}
+
+std::string SceneBuilder::Impl::textOf(const ValuePlace& p) const {
+    if (p.set)
+        return p.set->file + ": object " + p.set->instance + ", override of " + p.override->target +
+               ", ";
+    return at(*p.item, *p.where);
 }
 
 std::string SceneBuilder::Impl::reference(RefBase& ref, const RefTarget& target,
                                           const std::string& path, const std::string& field) {
-    pending.push_back({&ref, target, path, readScope, readPlace + "field " + field + ": "});
+    pending.push_back({&ref, target, path, readScope, textOf(readPlace) + "field " + field + ": "});
     return "";
 }
 

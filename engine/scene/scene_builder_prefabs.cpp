@@ -98,7 +98,7 @@ OverrideSet* SceneBuilder::Impl::readOverrides(const Item& item, const Json& o,
         ComponentKey key = parseComponentKey(comp->get<std::string>());
         for (const auto& [field, value] : fields->items()) {
             std::string target = "object \"" + rel + "\", component " + key.text();
-            set.byKey[overrideKey(rel, key, field)] = {&value, std::move(target), field};
+            set.byComponent[overrideKey(rel, key)][field] = {&value, std::move(target), field};
         }
     }
     return &set;
@@ -111,27 +111,38 @@ std::string SceneBuilder::Impl::canonicalPath(const std::string& path) {
     return out;
 }
 
+ComponentOverrides SceneBuilder::Impl::overridesOf(const Item& item, const ComponentKey& key) {
+    ComponentOverrides out;
+    for (const Frame& f : item.frames) {
+        if (!f.overrides) continue;
+        auto it = f.overrides->byComponent.find(overrideKey(f.relPath, key));
+        if (it != f.overrides->byComponent.end()) out.push_back({&it->second, f.overrides});
+    }
+    return out;
+}
+
 // The outermost instance that sets this field wins; the inner ones it hides still count
 // as used.
 std::pair<Override*, const OverrideSet*> SceneBuilder::Impl::findOverride(
-    const Item& item, const ComponentKey& key, const std::string& field) {
+    ComponentOverrides& overrides, const std::string& field) {
     std::pair<Override*, const OverrideSet*> found{nullptr, nullptr};
-    for (const Frame& f : item.frames) {
-        if (!f.overrides) continue;
-        auto it = f.overrides->byKey.find(overrideKey(f.relPath, key, field));
-        if (it == f.overrides->byKey.end()) continue;
+    for (auto& [fields, set] : overrides) {
+        auto it = fields->find(field);
+        if (it == fields->end()) continue;
         it->second.used = true;
-        if (!found.first) found = {&it->second, f.overrides};
+        if (!found.first) found = {&it->second, set};
     }
     return found;
 }
 
 void SceneBuilder::Impl::checkOverridesUsed() {
     for (const OverrideSet& set : overrideSets) {
-        for (const auto& [key, o] : set.byKey) {
-            if (!o.used)
+        for (const auto& [component, fields] : set.byComponent) {
+            for (const auto& [field, o] : fields) {
+                if (o.used) continue;
                 fail(set.file + ": object " + set.instance + ", override of " + o.target +
                      ", field " + o.field + ": matches no field of the prefab");
+            }
         }
     }
 }

@@ -54,6 +54,15 @@ TEST_F(ClipCacheTest, ASoundIsMadeOnceAndReadBackAsMade) {
     EXPECT_EQ(cache.clip("whistle"), nullptr);
 }
 
+TEST_F(ClipCacheTest, AFileOfAnEarlierVersionIsRemovedWhenTheSoundIsKeptAnew) {
+    fs::create_directories(folder / "clips");
+    fs::path earlier = folder / "clips" / ("cannon.v" + std::to_string(ClipCache::kVersion - 1) + ".clip");
+    std::ofstream(earlier) << "an older layout";
+    EXPECT_TRUE(sameAsMade(cache.clip("cannon"), "cannon"));
+    EXPECT_TRUE(fs::is_regular_file(cache.fileOf("cannon")));
+    EXPECT_FALSE(fs::exists(earlier));
+}
+
 // Each way a stored sound can be damaged: it is said, made again and written anew.
 TEST_F(ClipCacheTest, ADamagedFileIsMadeAgain) {
     struct Damage {

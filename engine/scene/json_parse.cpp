@@ -1,0 +1,152 @@
+#include "engine/scene/json_parse.h"
+
+#include <simdjson.h>
+
+#include <algorithm>
+
+namespace iw::json {
+
+namespace {
+
+std::string lineAndColumn(std::string_view text, size_t end) {
+    size_t line = 1, column = 1;
+    for (size_t i = 0; i < end && i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            ++line;
+            column = 1;
+        } else {
+            ++column;
+        }
+    }
+    return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+// The parser recurses once per level and a hostile file would overflow the stack, so the
+// nesting is measured first; brackets inside strings do not count.
+bool withinDepth(std::string_view text, std::string& error) {
+    int depth = 0;
+    bool inString = false, escaped = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (inString) {
+            if (escaped) escaped = false;
+            else if (c == '\\') escaped = true;
+            else if (c == '"') inString = false;
+            continue;
+        }
+        if (c == '"') inString = true;
+        else if (c == ']' || c == '}') --depth;
+        else if ((c == '[' || c == '{') && ++depth > maxDepth) {
+            error = lineAndColumn(text, i) + ": nested deeper than " +
+                    std::to_string(maxDepth) + " levels";
+            return false;
+        }
+    }
+    return true;
+}
+
+template <class Json>
+bool referenceParse(std::string_view text, Json& out, std::string& error) {
+    try {
+        out = Json::parse(text.begin(), text.end());
+        return true;
+    } catch (const typename Json::parse_error& e) {
+        size_t end = std::min<size_t>(e.byte > 0 ? e.byte - 1 : 0, text.size());
+        std::string what = e.what();
+        size_t at = what.find("column ");
+        at = at == std::string::npos ? std::string::npos : what.find(": ", at);
+        error = lineAndColumn(text, end) + ": malformed JSON: " +
+                (at == std::string::npos ? what : what.substr(at + 2));
+        return false;
+    } catch (const typename Json::exception& e) {
+        // A number too large for a double ("1e400") is reported without its place.
+        std::string what = e.what();
+        size_t at = what.find("] ");
+        error = "malformed JSON: " + (at == std::string::npos ? what : what.substr(at + 2));
+        return false;
+    }
+}
+
+// Text whose tree simdjson could give differently from nlohmann-json: "\u" escapes (lone
+// surrogates), and an integer "-0", which nlohmann-json keeps as a signed integer but simdjson
+// reads as the same 0 as "0".
+bool needsReference(std::string_view text) {
+    if (text.find("\\u") != std::string_view::npos) return true;
+    for (size_t at = text.find("-0"); at != std::string_view::npos; at = text.find("-0", at + 2)) {
+        char before = at > 0 ? text[at - 1] : ' ';
+        char next = at + 2 < text.size() ? text[at + 2] : ' ';
+        bool exponent = before == 'e' || before == 'E';
+        if (!exponent && next != '.' && next != 'e' && next != 'E') return true;
+    }
+    return false;
+}
+
+template <class Json>
+Json treeOf(simdjson::dom::element e) {
+    using Type = simdjson::dom::element_type;
+    switch (e.type()) {
+    case Type::ARRAY: {
+        Json out = Json::array();
+        auto& items = out.template get_ref<typename Json::array_t&>();
+        simdjson::dom::array list = e.get_array().value_unsafe();
+        items.reserve(list.size());
+        for (simdjson::dom::element item : list) items.push_back(treeOf<Json>(item));
+        return out;
+    }
+    case Type::OBJECT: {
+        Json out = Json::object();
+        auto& members = out.template get_ref<typename Json::object_t&>();
+        simdjson::dom::object object = e.get_object().value_unsafe();
+        if constexpr (requires { members.reserve(size_t(1)); }) members.reserve(object.size());
+        // A key written twice keeps its first place and its last value, as in nlohmann-json.
+        for (simdjson::dom::key_value_pair member : object)
+            members[std::string(member.key)] = treeOf<Json>(member.value);
+        return out;
+    }
+    case Type::INT64: {
+        // nlohmann-json keeps integers written without a sign as unsigned.
+        int64_t v = e.get_int64().value_unsafe();
+        return v >= 0 ? Json(uint64_t(v)) : Json(v);
+    }
+    case Type::UINT64: return Json(e.get_uint64().value_unsafe());
+    case Type::DOUBLE: return Json(e.get_double().value_unsafe());
+    case Type::STRING: return Json(std::string(e.get_string().value_unsafe()));
+    case Type::BOOL: return Json(e.get_bool().value_unsafe());
+    case Type::NULL_VALUE: return Json(nullptr);
+    }
+    return Json();
+}
+
+// simdjson refuses nesting beyond maxDepth itself; what it refuses is measured again and
+// reported by the reference path.
+template <class Json>
+bool parseAny(std::string_view text, Json& out, std::string& error) {
+    if (!needsReference(text)) {
+        simdjson::dom::parser parser(simdjson::SIMDJSON_MAXSIZE_BYTES);
+        simdjson::dom::element root;
+        if (!parser.allocate(text.size(), maxDepth) &&
+            !parser.parse(simdjson::padded_string(text)).get(root)) {
+            out = treeOf<Json>(root);
+            return true;
+        }
+    }
+    if (!withinDepth(text, error)) return false;
+    return referenceParse(text, out, error);
+}
+
+}  // namespace
+
+bool parse(std::string_view text, nlohmann::ordered_json& out, std::string& error) {
+    return parseAny(text, out, error);
+}
+
+bool parse(std::string_view text, nlohmann::json& out, std::string& error) {
+    return parseAny(text, out, error);
+}
+
+bool parseReference(std::string_view text, nlohmann::ordered_json& out, std::string& error) {
+    if (!withinDepth(text, error)) return false;
+    return referenceParse(text, out, error);
+}
+
+}  // namespace iw::json

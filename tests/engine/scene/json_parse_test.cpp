@@ -1,0 +1,102 @@
+#include "engine/scene/json_parse.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace iw {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// Equal values of equal kinds, keys in the same order: 0 and 0u or 1 and 1.0 differ here,
+// though nlohmann-json's == calls them equal.
+void expectSame(const Json& a, const Json& b, const std::string& where) {
+    ASSERT_EQ(a.type(), b.type()) << where;
+    if (a.is_object()) {
+        ASSERT_EQ(a.size(), b.size()) << where;
+        auto ib = b.begin();
+        for (auto ia = a.begin(); ia != a.end(); ++ia, ++ib) {
+            ASSERT_EQ(ia.key(), ib.key()) << where;
+            expectSame(ia.value(), ib.value(), where + "/" + ia.key());
+        }
+    } else if (a.is_array()) {
+        ASSERT_EQ(a.size(), b.size()) << where;
+        for (size_t i = 0; i < a.size(); ++i) expectSame(a[i], b[i], where + "/" + std::to_string(i));
+    } else if (a.is_number_float()) {
+        double x = a.get<double>(), y = b.get<double>();
+        ASSERT_EQ(std::memcmp(&x, &y, sizeof x), 0) << where << ": " << x << " vs " << y;
+    } else {
+        ASSERT_EQ(a, b) << where;
+    }
+}
+
+// Both parses take the same texts, give the same trees and the same messages.
+void expectAsReference(const std::string& text, const std::string& name) {
+    Json fast, reference;
+    std::string fastError, referenceError;
+    bool fastOk = json::parse(text, fast, fastError);
+    bool referenceOk = json::parseReference(text, reference, referenceError);
+    ASSERT_EQ(fastOk, referenceOk) << name << ": " << fastError << referenceError;
+    EXPECT_EQ(fastError, referenceError) << name;
+    if (fastOk) expectSame(fast, reference, name);
+}
+
+std::string nested(int depth) {
+    return std::string(size_t(depth), '[') + std::string(size_t(depth), ']');
+}
+
+TEST(JsonParse, ReadsEveryTextAsNlohmannJsonDoes) {
+    const std::string cases[] = {
+        // Values of every kind, and the numbers whose kind nlohmann-json decides.
+        R"({"a": 1, "b": -2, "c": 1.5, "d": true, "e": null, "f": "x", "g": [], "h": {}})",
+        R"([0, -0, 0.0, -0.0, -0.5, 1e-05, 1E+2, 2e0, -1e-0, 9223372036854775807])",
+        R"([9223372036854775808, 18446744073709551615, 18446744073709551616, -9223372036854775809])",
+        R"([1e400, -1e400, 1e-400, 0.1, 3.4028234663852886e38, 5e-324])",
+        "7", "\"text\"", " \t\r\n[1]\n",
+        // Keys: their order, a key written twice, empty and escaped keys.
+        R"({"z": 1, "a": 2, "m": {"y": 1, "b": 2}})",
+        R"({"k": 1, "j": 2, "k": 3})", R"({"": 1, "a\"b": 2, "a\\b": 3})",
+        // Strings: escapes, surrogate pairs and lone halves, UTF-8 good and bad, raw controls.
+        R"(["\n\t\"\\\/\b\f\r", "\u00e9", "\ud83d\ude00", "\u0000"])", R"(["\ud800"])",
+        R"(["\udc00"])", "[\"\xc3\xa9\"]", "[\"\xff\"]", "[\"\xc0\x80\"]", "[\"\xed\xa0\x80\"]",
+        "[\"a\tb\"]", "[\"a\nb\"]", "[\"a\x01\"]", "[\"\\x\"]",
+        // What neither takes: trailing commas, bad numbers and words, comments, leftovers.
+        "[1,]", "{\"a\": 1,}", "{,}", "[01]", "[1.]", "[.5]", "[+1]", "[-]", "[1e]", "[NaN]",
+        "[Infinity]", "['a']", "[tru]", "[nul]", "[1] // note", "/* a */ [1]", "{} x", "[1] [2]",
+        "", "   ", "{\"a\" 1}", "{\"a\": }", "[", "{\"a\": [}", "\xef\xbb\xbf[1]", std::string("[1]\0[2]", 7),
+        // Nesting at the limit and past it, also inside strings.
+        nested(json::maxDepth), nested(json::maxDepth + 1), "[\"" + nested(400) + "\"]",
+    };
+    for (size_t i = 0; i < std::size(cases); ++i)
+        expectAsReference(cases[i], "case " + std::to_string(i) + " " + cases[i].substr(0, 40));
+}
+
+TEST(JsonParse, NestingPastTheLimitIsRefusedWithItsPlace) {
+    Json doc;
+    std::string error;
+    EXPECT_TRUE(json::parse(nested(json::maxDepth), doc, error)) << error;
+    EXPECT_FALSE(json::parse("\n " + nested(json::maxDepth + 1), doc, error));
+    EXPECT_EQ(error, "line 2, column 258: nested deeper than 256 levels");
+}
+
+TEST(JsonParse, ReadsEveryAssetOfTheGameAsNlohmannJsonDoes) {
+    const char* assets = std::getenv("IW_ASSETS");
+    ASSERT_NE(assets, nullptr) << "run through ctest, which sets IW_ASSETS";
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(assets)) {
+        if (entry.path().extension() != ".json") continue;
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        expectAsReference(text.str(), entry.path().string());
+        ++files;
+    }
+    EXPECT_GT(files, 50u);
+}
+
+}  // namespace
+}  // namespace iw
