@@ -36,35 +36,40 @@ void Transform::invalidate() {
     if (stale) return;
     stale = true;
     ++version;
+    invalidateChildren();
+}
+
+void Transform::invalidateChildren() {
     for (SceneObject* k : object().kids) k->transform().invalidate();
 }
 
-const Transform& Transform::fresh() const {
-    if (!stale) return *this;
+const Transform& Transform::refresh() const {
     // The same arithmetic as composing the chain from the root on every read, so cached and
     // recomputed poses agree to the bit.
     if (const Transform* p = parent()) {
-        p->fresh();
-        worldMatrix = p->worldMatrix * localMatrix();
-        worldPos = Vec3(p->worldMatrix * Vec4(localPos, 1));
-        worldRot = glm::normalize(p->worldRot * localRot);
-        worldScale = p->worldScale * localScl;
+        const Transform& up = p->freshMatrix();
+        worldPos = Vec3(up.worldMatrix * Vec4(localPos, 1));
+        worldRot = glm::normalize(up.worldRot * localRot);
+        worldScale = up.worldScale * localScl;
     } else {
-        worldMatrix = localMatrix();
         worldPos = localPos;
         worldRot = localRot;
         worldScale = localScl;
     }
     stale = false;
-    inverseStale = true;
+    matrixStale = true;
     return *this;
 }
 
-uint64_t Transform::poseVersion() const { return fresh().version; }
-
-Vec3 Transform::position() const { return fresh().worldPos; }
-Quat Transform::rotation() const { return fresh().worldRot; }
-Vec3 Transform::lossyScale() const { return fresh().worldScale; }
+const Transform& Transform::freshMatrix() const {
+    fresh();
+    if (!matrixStale) return *this;
+    const Transform* p = parent();
+    worldMatrix = p ? p->freshMatrix().worldMatrix * localMatrix() : localMatrix();
+    matrixStale = false;
+    inverseStale = true;
+    return *this;
+}
 
 void Transform::setPosition(Vec3 p) {
     Transform* par = parent();
@@ -77,8 +82,31 @@ void Transform::setRotation(Quat q) {
 }
 
 void Transform::setPositionAndRotation(Vec3 p, Quat q) {
-    setPosition(p);
-    setRotation(q);
+    if (parent()) {
+        setPosition(p);
+        setRotation(q);
+        return;
+    }
+    // A root's world pose is its local pose: it stays fresh (physics writes moving bodies back
+    // this way every step) and only its matrix waits for a read. Each part is written only
+    // when it differs, as setPosition and setRotation do.
+    Quat r = glm::normalize(q);
+    bool moved = false;
+    if (!(p == localPos)) {
+        localPos = p;
+        moved = true;
+    }
+    if (!(r == localRot)) {
+        localRot = r;
+        moved = true;
+    }
+    if (!moved) return;
+    if (stale) return;  // its subtree is stale already, the version moved since it was read
+    ++version;
+    worldPos = p;
+    worldRot = r;
+    matrixStale = true;
+    invalidateChildren();
 }
 
 Mat4 Transform::localMatrix() const {
@@ -86,10 +114,10 @@ Mat4 Transform::localMatrix() const {
     return glm::scale(m, localScl);
 }
 
-Mat4 Transform::localToWorld() const { return fresh().worldMatrix; }
+Mat4 Transform::localToWorld() const { return freshMatrix().worldMatrix; }
 
 Mat4 Transform::worldToLocal() const {
-    fresh();
+    freshMatrix();
     if (inverseStale) {
         inverseWorld = glm::inverse(worldMatrix);
         inverseStale = false;
@@ -97,11 +125,15 @@ Mat4 Transform::worldToLocal() const {
     return inverseWorld;
 }
 
-Vec3 Transform::transformPoint(Vec3 p) const { return Vec3(fresh().worldMatrix * Vec4(p, 1)); }
+Vec3 Transform::transformPoint(Vec3 p) const {
+    return Vec3(freshMatrix().worldMatrix * Vec4(p, 1));
+}
 Vec3 Transform::inverseTransformPoint(Vec3 p) const { return Vec3(worldToLocal() * Vec4(p, 1)); }
 Vec3 Transform::transformDirection(Vec3 d) const { return rotation() * d; }
 Vec3 Transform::inverseTransformDirection(Vec3 d) const { return glm::inverse(rotation()) * d; }
-Vec3 Transform::transformVector(Vec3 v) const { return Vec3(fresh().worldMatrix * Vec4(v, 0)); }
+Vec3 Transform::transformVector(Vec3 v) const {
+    return Vec3(freshMatrix().worldMatrix * Vec4(v, 0));
+}
 
 void Transform::translate(Vec3 delta, Space space) {
     setPosition(position() + (space == Space::Self ? transformDirection(delta) : delta));

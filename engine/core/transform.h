@@ -1,7 +1,9 @@
 // The pose of a scene object: local position, rotation and scale relative to its parent, and
 // the world pose derived from them. Every object has exactly one, created with it. The world
 // pose is cached: a change marks the transform and its subtree stale, and the next read
-// recomputes only the stale links between it and its nearest fresh ancestor.
+// recomputes only the stale links between it and its nearest fresh ancestor. The world matrix
+// is made only when asked for (or when a child needs it), so a root placed by its world pose
+// reads back its position, rotation and version without any matrix work.
 #pragma once
 
 #include "engine/core/component.h"
@@ -25,9 +27,9 @@ public:
     Vec3 localEulerAngles() const { return toEuler(localRot); }
     void setLocalEulerAngles(Vec3 degrees) { assignLocalRotation(fromEuler(degrees)); }
 
-    Vec3 position() const;
-    Quat rotation() const;
-    Vec3 lossyScale() const;
+    Vec3 position() const { return fresh().worldPos; }
+    Quat rotation() const { return fresh().worldRot; }
+    Vec3 lossyScale() const { return fresh().worldScale; }
     void setPosition(Vec3 p);
     void setRotation(Quat q);
     void setPositionAndRotation(Vec3 p, Quat q);
@@ -63,7 +65,7 @@ public:
     // Changes whenever the world pose or scale of this transform changes: through its own
     // local pose, an ancestor's, or a new parent. Compare it with a value kept from an
     // earlier read to learn whether the transform moved since; it never returns 0.
-    uint64_t poseVersion() const;
+    uint64_t poseVersion() const { return fresh().version; }
 
 private:
     friend class Scene;
@@ -71,21 +73,27 @@ private:
     void assignLocalRotation(Quat q);
     // Marks this transform and its subtree stale; a stale subtree stays stale below.
     void invalidate();
-    const Transform& fresh() const;
+    void invalidateChildren();
+    const Transform& fresh() const { return stale ? refresh() : *this; }
+    const Transform& refresh() const;
+    // The pose with its world matrix made; a child's pose is made from its parent's matrix.
+    const Transform& freshMatrix() const;
 
     Vec3 localPos{0};
     Quat localRot = identity();
     Vec3 localScl{1};
 
-    // The cached world pose, valid while `stale` is false; the inverse is made on demand.
-    mutable Mat4 worldMatrix{1};
-    mutable Mat4 inverseWorld{1};
+    // The cached world pose, valid while `stale` is false; the matrix while `matrixStale` is
+    // false too, its inverse on demand after it.
     mutable Vec3 worldPos{0};
     mutable Quat worldRot = identity();
     mutable Vec3 worldScale{1};
     mutable bool stale = true;
+    mutable bool matrixStale = true;
     mutable bool inverseStale = true;
     uint64_t version = 1;
+    mutable Mat4 worldMatrix{1};
+    mutable Mat4 inverseWorld{1};
 };
 
 }  // namespace iw

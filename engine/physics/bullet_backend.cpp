@@ -125,14 +125,6 @@ bool Backend::pairWanted(const Node& a, const Node& b) const {
     return a.dynamicBody || b.dynamicBody;
 }
 
-ColliderEntry* Backend::colliderAt(const Node* n, int childIndex) {
-    if (n->kind == Node::Kind::Collider) return static_cast<ColliderEntry*>(const_cast<Node*>(n));
-    auto* b = static_cast<BodyEntry*>(const_cast<Node*>(n));
-    if (b->parts.empty()) return nullptr;
-    if (!b->compound) return b->parts[0];
-    return childIndex >= 0 && size_t(childIndex) < b->parts.size() ? b->parts[childIndex] : nullptr;
-}
-
 void Backend::setGravity(Vec3 g) {
     if (g == gravityValue) return;
     gravityValue = g;

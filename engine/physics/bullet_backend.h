@@ -52,30 +52,32 @@ struct Node {
     bool alive = true;
 };
 
+// The fields every step reads come first, so that a collider checked and found unmoved
+// costs as few cache lines as can be.
 struct ColliderEntry : Node {
     explicit ColliderEntry(Backend& b) : Node(Kind::Collider, b) {}
     Collider* component = nullptr;
     SceneObject* object = nullptr;  // the collider's object
-    uint32_t id = 0;
+    uint64_t poseSeen = 0;  // the object's pose version when last checked; 0 for none
     int layer = 0;
-    ColliderShape built;  // the shape as last built
-    Vec3 builtScale{1};
+    uint32_t id = 0;
     bool builtTrigger = false;
     bool needsHome = false;
     bool part = false;  // a solid part of its body's shape
+    bool inWorld = false;
+    bool keptAwake = false;  // in the world and never sleeping: a trigger or riding on a body
+    ColliderShape built;     // the shape as last built
+    Vec3 builtScale{1};
     SceneObject* parentSeen = nullptr;
     uint64_t hierarchySeen = ~0ull;  // the scene's hierarchy version last checked
     btTransform local = btTransform::getIdentity();  // pose in the body object's frame
     Vec3 seenPos{0};                                 // static: the object pose last applied
     Quat seenRot = identity();
-    uint64_t poseSeen = 0;  // the object's pose version when last checked; 0 for none
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btTriangleIndexVertexArray> meshData;
     std::vector<btScalar> meshVertices;
     std::vector<int> meshIndices;
     std::unique_ptr<btCollisionObject> bullet;  // its own Bullet object, when not a part
-    bool inWorld = false;
-    bool keptAwake = false;  // in the world and never sleeping: a trigger or riding on a body
 };
 
 // Kinematic bodies are steered through their motion state, which Bullet reads each step to
@@ -86,36 +88,38 @@ struct KinematicMotion : btMotionState {
     void setWorldTransform(const btTransform& t) override { pose = t; }
 };
 
+// As for colliders, what every step reads comes first.
 struct BodyEntry : Node {
     explicit BodyEntry(Backend& b) : Node(Kind::Body, b) {}
     RigidBody* component = nullptr;
     SceneObject* object = nullptr;
+    Transform* transform = nullptr;  // the object's
     std::unique_ptr<btRigidBody> body;
-    std::unique_ptr<btCollisionShape> ownShape;  // compound or empty; none when a part serves
-    KinematicMotion motion;
-    std::vector<ColliderEntry*> parts;      // in compound child order
-    std::vector<ColliderEntry*> followers;  // triggers and meshes riding on it
-    std::vector<JointEntry*> joints;
-    bool compound = false;
-    bool dirty = false;
-    bool inWorld = false;
+    uint64_t poseSeen = 0;  // the object's pose version that seenPos and seenRot came from
     // Settings as applied.
     float mass = 0;
     bool kinematic = false;
     bool gravity = true;
     bool comUser = false;
+    bool dirty = false;
+    bool movePosSet = false;  // a pending movePosition / moveRotation
+    bool moveRotSet = false;
+    bool wasActive = false;
+    bool stepMoving = false;  // the step velocities below are not all zero
+    bool compound = false;
     Vec3 comRequest{0};
     Constraints constraints;
+    std::vector<ColliderEntry*> parts;      // in compound child order
+    std::vector<ColliderEntry*> followers;  // triggers and meshes riding on it
+    std::unique_ptr<btCollisionShape> ownShape;  // compound or empty; none when a part serves
+    KinematicMotion motion;
+    std::vector<JointEntry*> joints;
+    bool inWorld = false;
     Vec3 com{0};      // centre of mass in the object's frame
     Vec3 seenPos{0};  // the object pose the body stands for
     Quat seenRot = identity();
-    uint64_t poseSeen = 0;  // the object's pose version that seenPos and seenRot came from
-    bool movePosSet = false;  // a pending movePosition / moveRotation
-    bool moveRotSet = false;
     Vec3 movePos{0};
     Quat moveRot = identity();
-    bool wasActive = false;
-    bool stepMoving = false;        // the step velocities below are not all zero
     btVector3 stepLinear{0, 0, 0};  // velocities as the last step began
     btVector3 stepAngular{0, 0, 0};
     btVector3 stepCom{0, 0, 0};
@@ -238,7 +242,15 @@ public:
         return static_cast<const Node*>(o->getUserPointer());
     }
     // The collider behind a Bullet object and a compound child index.
-    static ColliderEntry* colliderAt(const Node* n, int childIndex);
+    static ColliderEntry* colliderAt(const Node* n, int childIndex) {
+        if (n->kind == Node::Kind::Collider)
+            return static_cast<ColliderEntry*>(const_cast<Node*>(n));
+        auto* b = static_cast<BodyEntry*>(const_cast<Node*>(n));
+        if (b->parts.empty()) return nullptr;
+        if (!b->compound) return b->parts[0];
+        return childIndex >= 0 && size_t(childIndex) < b->parts.size() ? b->parts[childIndex]
+                                                                       : nullptr;
+    }
 
 private:
     struct Side {

@@ -70,9 +70,9 @@ void Backend::rebuild(BodyEntry& b) {
     b.dirty = false;
     if (!b.alive) return;
     RigidBody& rb = *b.component;
-    b.seenPos = b.object->transform().position();
-    b.seenRot = b.object->transform().rotation();
-    b.poseSeen = b.object->transform().poseVersion();
+    b.seenPos = b.transform->position();
+    b.seenRot = b.transform->rotation();
+    b.poseSeen = b.transform->poseVersion();
     if (b.inWorld) world->removeRigidBody(b.body.get());
     b.inWorld = false;
 

@@ -63,7 +63,7 @@ btTransform Backend::relativePose(ColliderEntry& e, const BodyEntry& b) const {
     btTransform center(btQuaternion::getIdentity(), toBt(e.built.center * e.builtScale));
     SceneObject& o = *e.object;
     if (&o == b.object) return center;
-    Transform& bt = b.object->transform();
+    Transform& bt = *b.transform;
     Transform& ct = o.transform();
     return toBt(bt.position(), bt.rotation()).inverse() * toBt(ct.position(), ct.rotation()) *
            center;

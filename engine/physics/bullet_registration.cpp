@@ -17,6 +17,7 @@ bool Backend::add(RigidBody& rb) {
     auto e = std::make_unique<BodyEntry>(*this);
     e->component = &rb;
     e->object = &rb.object();
+    e->transform = &rb.object().transform();
     rb.entry = e.get();
     bodyOf[e->object] = e.get();
     markDirty(*e);

@@ -35,7 +35,7 @@ void Backend::syncBody(BodyEntry& b) {
         syncKinematic(b);
         return;
     }
-    Transform& t = b.object->transform();
+    Transform& t = *b.transform;
     if (b.movePosSet || b.moveRotSet) {
         t.setPositionAndRotation(b.movePosSet ? b.movePos : t.position(),
                                  b.moveRotSet ? b.moveRot : t.rotation());
@@ -60,7 +60,7 @@ void Backend::syncBody(BodyEntry& b) {
 
 // A kinematic body moves toward a pending move, or else toward its transform.
 void Backend::syncKinematic(BodyEntry& b) {
-    Transform& t = b.object->transform();
+    Transform& t = *b.transform;
     bool moving = b.movePosSet || b.moveRotSet;
     uint64_t version = t.poseVersion();
     if (!moving && version == b.poseSeen) return;
@@ -167,7 +167,7 @@ inline bool Backend::unchanged(const BodyEntry& b) {
     return b.body && !b.dirty && !b.movePosSet && !b.moveRotSet && rb.mass == b.mass &&
            rb.isKinematic == b.kinematic && rb.useGravity == b.gravity &&
            rb.comSet == b.comUser && (!rb.comSet || rb.comLocal == b.comRequest) &&
-           rb.constraints == b.constraints && b.object->transform().poseVersion() == b.poseSeen;
+           rb.constraints == b.constraints && b.transform->poseVersion() == b.poseSeen;
 }
 
 inline bool Backend::unchanged(const ColliderEntry& e) {
@@ -230,7 +230,7 @@ void Backend::afterStep() {
             b.stepCom = r.getWorldTransform().getOrigin();
             b.stepMoving = true;
             if (b.movePosSet || b.moveRotSet) {
-                Transform& t = b.component->transform();
+                Transform& t = *b.transform;
                 t.setPositionAndRotation(b.seenPos, b.seenRot);
                 b.seenPos = t.position();
                 b.seenRot = t.rotation();
@@ -258,7 +258,7 @@ void Backend::afterStep() {
             [&](const BodyEntry* x, const BodyEntry* y) { return depth(x) < depth(y); });
     }
     for (BodyEntry* b : written) {
-        Transform& t = b->component->transform();
+        Transform& t = *b->transform;
         btTransform pose = b->objectPose();
         t.setPositionAndRotation(fromBt(pose.getOrigin()), fromBt(pose.getRotation()));
         b->seenPos = t.position();

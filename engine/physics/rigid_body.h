@@ -98,13 +98,14 @@ private:
     // Built and up to date with the fields; false without a physics world.
     bool ready() const;
 
+    // Next to the fields, as physics compares them with what it applied every step.
+    Vec3 comLocal{0};
+    bool comSet = false;
     PhysicsWorld* physics = nullptr;
     physics::BodyEntry* entry = nullptr;
     // Used while no physics world simulates this body.
     Vec3 looseVelocity{0};
     Vec3 looseAngularVelocity{0};
-    Vec3 comLocal{0};
-    bool comSet = false;
 };
 
 }  // namespace iw

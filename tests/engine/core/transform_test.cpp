@@ -131,6 +131,13 @@ TEST_F(Transforms, CachedWorldPosesEqualTheChainComposedFromTheRootAfterEveryCha
          {&h}},
         {"hull made a root", [&] { hull.setParent(nullptr); }, {&g, &h}},
         {"ship turned about an axis", [&] { s.rotateAround({1, 0, 0}, 20, Space::World); }, {}},
+        {"ship placed in the world with the gun on it",
+         [&] { s.setPositionAndRotation({4, 1, -2}, fromEuler({0, -30, 10})); }, {&s}},
+        {"ship placed twice, its position read between", [&] {
+             s.setPositionAndRotation({-3, 0, 1}, identity());
+             s.position();
+             s.setPositionAndRotation({-3, 0, 2}, fromEuler({5, 0, 0}));
+         }, {&g}},
     };
     for (const Change& c : changes) {
         c.apply();
@@ -162,6 +169,13 @@ TEST_F(Transforms, PoseVersionChangesWithEveryMoveOfTheTransformOrAnAncestorOnly
         {"hull placed in the world", [](auto&, auto& h, auto&, auto&) {
              h.transform().setPositionAndRotation({2, 2, 2}, fromEuler({0, 0, 30}));
          }, false, true, true, false},
+        {"ship placed in the world", [](auto& s, auto&, auto&, auto&) {
+             s.transform().setPositionAndRotation({0, 3, 0}, fromEuler({0, 45, 0}));
+         }, true, true, true, false},
+        {"the same world pose written again", [](auto& s, auto&, auto&, auto&) {
+             s.transform().setPositionAndRotation(s.transform().position(),
+                                                  s.transform().rotation());
+         }, false, false, false, false},
         {"the same pose written again", [](auto& s, auto&, auto&, auto&) {
              s.transform().setLocalPosition(s.transform().localPosition());
              s.transform().setLocalRotation(s.transform().localRotation());
