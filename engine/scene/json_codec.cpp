@@ -73,40 +73,6 @@ std::string kindOf(Value value) {
     return "an unreadable value";
 }
 
-bool find(Value object, std::string_view key, Value& out) {
-    if (!object.is_object()) return false;
-    bool found = false;
-    for (simdjson::dom::key_value_pair member : json::membersOf(object)) {
-        if (member.key == key) {
-            out = member.value;
-            found = true;
-        }
-    }
-    return found;
-}
-
-bool has(Value object, std::string_view key) {
-    Value ignored;
-    return find(object, key, ignored);
-}
-
-std::string_view textOf(Value string) { return json::as<std::string_view>(string); }
-
-size_t sizeOf(Value list) {
-    if (list.is_array()) return json::itemsOf(list).size();
-    if (list.is_object()) return json::membersOf(list).size();
-    return 0;
-}
-
-std::vector<Value> elementsOf(Value array) {
-    std::vector<Value> out;
-    if (!array.is_array()) return out;
-    simdjson::dom::array list = json::itemsOf(array);
-    out.reserve(list.size());
-    for (Value v : list) out.push_back(v);
-    return out;
-}
-
 std::string dumpOf(Value value) {
     using Type = simdjson::dom::element_type;
     switch (value.type()) {

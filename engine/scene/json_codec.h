@@ -21,35 +21,6 @@ std::string dump(const Json& value);
 std::string kindOf(const Json& value);
 std::string kindOf(Value value);
 
-// The members of an object and the values of an array (empty for another kind), and a
-// scalar's value (zero for another kind).
-inline simdjson::dom::object membersOf(Value v) {
-    simdjson::dom::object out;
-    if (v.get(out)) return {};
-    return out;
-}
-inline simdjson::dom::array itemsOf(Value v) {
-    simdjson::dom::array out;
-    if (v.get(out)) return {};
-    return out;
-}
-template <class T>
-T as(Value v) {
-    T out{};
-    if (v.get(out)) return T{};
-    return out;
-}
-
-// The value of `key` in an object; the last one when the key is written twice, as
-// nlohmann-json keeps it. False when there is none or `object` is no object.
-bool find(Value object, std::string_view key, Value& out);
-bool has(Value object, std::string_view key);
-// The text of a string value, which must be one.
-std::string_view textOf(Value string);
-// The number of values in an array or of keys in an object.
-size_t sizeOf(Value list);
-// The values of an array, in order, to be reached by index.
-std::vector<Value> elementsOf(Value array);
 // A value as nlohmann-json would write it, for messages.
 std::string dumpOf(Value value);
 

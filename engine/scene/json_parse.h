@@ -5,6 +5,8 @@
 // nlohmann-json itself, so that every value and every message is the one nlohmann-json gives.
 #pragma once
 
+#include "engine/core/assert.h"
+
 #include <nlohmann/json.hpp>
 #include <simdjson.h>
 
@@ -35,6 +37,38 @@ private:
 bool parse(std::string_view text, Document& out, std::string& error);
 bool parse(std::string_view text, nlohmann::ordered_json& out, std::string& error);
 bool parse(std::string_view text, nlohmann::json& out, std::string& error);
+
+// The members of an object and the values of an array, which it must be; a scalar's
+// value (zero for another kind).
+inline simdjson::dom::object membersOf(Value v) {
+    simdjson::dom::object out;
+    bool wrong = bool(v.get(out));
+    IW_ASSERT(!wrong, "the members of a JSON value that is no object");
+    return out;
+}
+inline simdjson::dom::array itemsOf(Value v) {
+    simdjson::dom::array out;
+    bool wrong = bool(v.get(out));
+    IW_ASSERT(!wrong, "the items of a JSON value that is no array");
+    return out;
+}
+template <class T>
+T as(Value v) {
+    T out{};
+    if (v.get(out)) return T{};
+    return out;
+}
+
+// The value of `key` in an object; the last one when the key is written twice, as
+// nlohmann-json keeps it. False when there is none or `object` is no object.
+bool find(Value object, std::string_view key, Value& out);
+bool has(Value object, std::string_view key);
+// The text of a string value, which must be one.
+std::string_view textOf(Value string);
+// The number of values in an array or of keys in an object.
+size_t sizeOf(Value list);
+// The values of an array, in order, to be reached by index.
+std::vector<Value> elementsOf(Value array);
 
 // The same with nlohmann-json alone: what parse() must match.
 bool parseReference(std::string_view text, nlohmann::ordered_json& out, std::string& error);
