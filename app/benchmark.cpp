@@ -3,23 +3,17 @@
 #include "app/options.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/platform/frame_profile.h"
 #include "engine/scene/scene_manager.h"
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 
 namespace iw {
 
 namespace {
 constexpr float kDefaultSeconds = 60;
-
-double rank(const std::vector<double>& sorted, double share) {
-    const size_t n = sorted.size();
-    size_t i = size_t(std::ceil(share * double(n)));
-    return sorted[std::clamp<size_t>(i, 1, n) - 1];
-}
 }  // namespace
 
 StepCosts summarise(std::vector<double> costs) {
@@ -27,9 +21,9 @@ StepCosts summarise(std::vector<double> costs) {
     s.frames = int(costs.size());
     if (costs.empty()) return s;
     std::sort(costs.begin(), costs.end());
-    s.median = rank(costs, 0.5);
-    s.p90 = rank(costs, 0.9);
-    s.p99 = rank(costs, 0.99);
+    s.median = nearestRank(costs, 0.5);
+    s.p90 = nearestRank(costs, 0.9);
+    s.p99 = nearestRank(costs, 0.99);
     s.worst = costs.back();
     return s;
 }

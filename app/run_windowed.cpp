@@ -6,6 +6,7 @@
 #include "engine/input/input.h"
 #include "engine/platform/device_input.h"
 #include "engine/platform/frame_pacer.h"
+#include "engine/platform/frame_profile.h"
 #include "engine/platform/nav_debug_draw.h"
 #include "engine/platform/screenshot.h"
 #include "engine/platform/window.h"
@@ -151,6 +152,46 @@ private:
     std::vector<uint8_t> pixels;
 };
 
+// The phases of each frame for the report of a timed run. A frame's interval is known when the
+// next one starts, so each sample waits for it.
+class PhaseTimer {
+public:
+    void frameStarts(double start) {
+        if (pending) {
+            sample[FramePhase::Interval] = start - began;
+            profile.add(sample);
+        }
+        pending = false;
+        began = start;
+        cpu = ProcessCpu::now();
+    }
+    void frameEnds(World& world, const GlRenderer& renderer, double events, double swapStart, double end) {
+        const FrameCosts& c = world.lastFrameCosts();
+        ProcessCpu cpuEnd = ProcessCpu::now();
+        sample.frame = world.time().frame;
+        sample[FramePhase::Work] = end - began;
+        sample[FramePhase::Events] = events - began;
+        sample[FramePhase::Physics] = c.physics;
+        sample[FramePhase::Update] = c.update;
+        sample[FramePhase::EndFrame] = c.endFrame;
+        sample[FramePhase::Audio] = std::max(0.0, c.draw - renderer.lastDrawSeconds());
+        sample[FramePhase::Commands] = renderer.lastDrawSeconds();
+        sample[FramePhase::Swap] = end - swapStart;
+        sample.physicsSteps = c.physicsSteps;
+        sample[FramePhase::Cpu] = cpuEnd.seconds - cpu.seconds;
+        sample.preemptions = cpuEnd.preemptions - cpu.preemptions;
+        pending = true;
+    }
+    std::string report() const { return profile.report(); }
+
+private:
+    FrameProfile profile;
+    FrameSample sample;
+    ProcessCpu cpu;
+    double began = 0;
+    bool pending = false;
+};
+
 }  // namespace
 
 const char* noDisplayAdvice() {
@@ -185,6 +226,7 @@ int runWindowed(World& world, const WindowOptions& options) {
 
         FramePacer pacer(pacingFor(*window, options.targetFps));
         FrameStats stats;
+        PhaseTimer phases;
         const float step = options.frameStep();
         double previousStart = -1;
         double paletteSeconds = 0;
@@ -196,7 +238,9 @@ int runWindowed(World& world, const WindowOptions& options) {
             double wait = pacer.waitBeforeFrame(now());
             if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
             double start = now();
+            if (options.timings) phases.frameStarts(start);
             window->pumpEvents(*services.device);
+            double events = now();
             if (window->closeRequested() || quitRequested(world)) break;
             services.display->width = window->pixelWidth();
             services.display->height = window->pixelHeight();
@@ -214,6 +258,7 @@ int runWindowed(World& world, const WindowOptions& options) {
             double swapStart = now();
             window->swap();
             double end = now();
+            if (options.timings) phases.frameEnds(world, *services.renderer, events, swapStart, end);
             if (previousStart >= 0) {
                 double draw = services.renderer->lastDrawSeconds();
                 stats.add(start - previousStart, swapStart - start - draw, draw, end - swapStart);
@@ -231,7 +276,8 @@ int runWindowed(World& world, const WindowOptions& options) {
             world.log().info(str(stats.summary(), "; ", services.renderer->lastDrawCalls(), " draw calls in the last frame; ",
                                  services.renderer->lastSkinnedFigures(), " skinned figures, their bone palettes ",
                                  services.renderer->lastPaletteBytes(), " bytes and ",
-                                 paletteSeconds / double(std::max<int64_t>(paletteFrames, 1)) * 1e6, " us a frame"));
+                                 paletteSeconds / double(std::max<int64_t>(paletteFrames, 1)) * 1e6, " us a frame\n",
+                                 phases.report()));
     }
     return status;
 }

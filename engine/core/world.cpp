@@ -4,6 +4,7 @@
 #include "engine/core/scheduler.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace iw {
 
@@ -11,6 +12,11 @@ namespace {
 World* currentWorld = nullptr;
 enum List { kUpdate, kLate, kPhysics };
 constexpr unsigned kListHook[3] = {kHookUpdate, kHookLateUpdate, kHookPhysicsStep};
+
+double now() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
 }  // namespace
 
 // The components that receive each per-frame hook. Removal blanks a slot; the list closes
@@ -125,10 +131,13 @@ void World::frame(float seconds) {
     clock.time += clock.delta;
     ++clock.frame;
 
+    double t0 = now(), tp = 0, t1 = 0, t2 = 0, t3 = 0;
     {
         HookScope hooks(*this);
         runStarts();
+        tp = now();
         physicsSteps();
+        t1 = now();
         eachService([](Service& s) { s.readInput(); });
         runStarts();
         walk(kUpdate, &Component::onUpdate);
@@ -137,9 +146,15 @@ void World::frame(float seconds) {
         walk(kLate, &Component::onLateUpdate);
         flushDestroyed();
     }
+    t2 = now();
     eachService([](Service& s) { s.endFrame(); });
+    t3 = now();
     HookScope hooks(*this);
     eachService([](Service& s) { s.draw(); });
+    costs.physics = t1 - tp;
+    costs.update = (tp - t0) + (t2 - t1);
+    costs.endFrame = t3 - t2;
+    costs.draw = now() - t3;
 }
 
 void World::frames(int count, float seconds) {
@@ -160,6 +175,7 @@ void World::physicsSteps() {
     }
     // Behind by more than the cap: let the simulation slow down rather than spiral.
     if (steps == kMaxStepsPerFrame) accumulator = std::min(accumulator, step);
+    costs.physicsSteps = steps;
     clock.inPhysicsStep = false;
     clock.delta = clock.frameDelta;
 }

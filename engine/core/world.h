@@ -51,6 +51,13 @@ struct Time {
     bool inPhysicsStep = false;
 };
 
+// Where the last frame's time went, in seconds of a steady clock, for the windowed game's
+// timings: its physics steps, the frame's hooks, the services' end of frame and their drawing.
+struct FrameCosts {
+    double physics = 0, update = 0, endFrame = 0, draw = 0;
+    int physicsSteps = 0;
+};
+
 class FrameLists;
 class Scheduler;
 
@@ -84,6 +91,7 @@ public:
     // Runs one frame of the given unscaled length in seconds.
     void frame(float seconds);
     void frames(int count, float seconds = 1.0f / 60.0f);
+    const FrameCosts& lastFrameCosts() const { return costs; }
 
     // Destruction takes effect at the end of the frame, or after a delay of scaled time.
     void destroy(SceneObject& object, float delay = 0);
@@ -140,6 +148,7 @@ private:
     TypeRegistry registry;
     Time clock;
     double accumulator = 0;
+    FrameCosts costs;
     std::unique_ptr<FrameLists> lists;
     std::unique_ptr<Scheduler> sched;
     std::vector<Component*> startQueue;  // a destroyed component leaves an empty slot

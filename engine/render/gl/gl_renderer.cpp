@@ -147,6 +147,9 @@ std::string GlRenderer::start() {
         return why;
     }
     palettes.start();
+    // Made now, not when the first particles show: its mipmaps make a software renderer
+    // compile a program, which took a frame of play about 100 ms.
+    textures.softDot();
     defaultTransparent.blend = BlendMode::Transparent;
     opaque.reserve(1024);
     transparent.reserve(1024);

@@ -41,7 +41,10 @@ int unitsToBatch() {
 
 std::string UiPass::start(GlDialect dialect) {
     static constexpr std::array<GLint, UiRun::maxUnits> units = {0, 1, 2, 3, 4, 5, 6, 7};
-    for (int i = 0; i < programCount; ++i) {
+    const int limit = unitsToBatch();
+    // Only the programs a run can need: none samples more units than the limit.
+    built = 0;
+    for (int i = 0; i < std::min(programCount, UiRuns::programsFor(limit)); ++i) {
         Program& p = programs[size_t(i)];
         p.units = 1 << i;
         std::string source = str("#define UNITS ", p.units, "\n", shaders::ui);
@@ -51,9 +54,10 @@ std::string UiPass::start(GlDialect dialect) {
         p.texturesAt = p.program.uniform("uTextures");
         p.program.use();
         glUniform1iv(p.texturesAt, GLsizei(p.units), units.data());
+        built = i + 1;
     }
     glUseProgram(0);
-    runs = UiRuns(unitsToBatch());
+    runs = UiRuns(limit);
     // Position, texture coordinates, colour, then the unit sampled and whether it is a font.
     stream.create({2, 2, 4, 2});
     triangles.reserve(64);
@@ -129,9 +133,9 @@ void UiPass::draw(World& world, Vec2 screen, TextureCache& textures, FontCache& 
 }
 
 const UiPass::Program& UiPass::programFor(int textures) const {
-    for (const Program& p : programs)
-        if (p.units >= textures) return p;
-    return programs.back();
+    for (int i = 0; i < built; ++i)
+        if (programs[size_t(i)].units >= textures) return programs[size_t(i)];
+    return programs[size_t(built - 1)];
 }
 
 void UiPass::addImage(const Image& image, const UIElement& e, Vec2 screen,

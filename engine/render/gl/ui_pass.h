@@ -37,7 +37,8 @@ private:
     void vertex(Vec2 p, Vec2 uv, Color c);
     void rect(const ScreenRect& r, Vec2 uvMin, Vec2 uvMax, Color c);
 
-    // One program per count of units sampled, as a run with fewer textures samples less.
+    // One program per count of units sampled, as a run with fewer textures samples less; only
+    // those up to the unit limit are built (one on a software renderer).
     struct Program {
         ShaderProgram program;
         int units = 1;
@@ -48,6 +49,7 @@ private:
     const Program& programFor(int textures) const;
 
     std::array<Program, programCount> programs;
+    int built = 0;  // programs[0, built) are compiled
     StreamBuffer stream;
     UiRuns runs;
     float unit = 0, coverage = 0;  // of the vertices being written

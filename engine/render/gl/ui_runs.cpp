@@ -9,6 +9,12 @@ UiRuns::UiRuns(int units) : units(std::clamp(units, 1, UiRun::maxUnits)) {
     list.reserve(16);
 }
 
+int UiRuns::programsFor(int units) {
+    int n = 1;
+    while ((1 << (n - 1)) < std::min(units, UiRun::maxUnits)) ++n;
+    return n;
+}
+
 int UiRuns::use(unsigned texture, int nextVertex) {
     if (!list.empty()) {
         UiRun& run = list.back();

@@ -21,6 +21,9 @@ class UiRuns {
 public:
     // At most maxUnits: the shader's samplers.
     explicit UiRuns(int units = UiRun::maxUnits);
+    // How many of the programs sampling 1, 2, 4 and 8 units runs of at most `units` textures
+    // need: the first few, up to the one that holds them all.
+    static int programsFor(int units);
     void clear() { list.clear(); }
     // The unit that draws `texture` for vertices from `nextVertex` on; starts a new run when
     // the current one has no unit left for it.

@@ -72,5 +72,11 @@ TEST(UiRuns, ClearStartsTheNextFrameAfresh) {
     EXPECT_EQ(runs.runs()[0].first, 0);
 }
 
+TEST(UiRuns, ProgramsAreNeededUpToTheOneHoldingTheUnitLimit) {
+    // Programs sample 1, 2, 4 and 8 units; a software renderer's limit of 1 needs one.
+    const std::pair<int, int> cases[] = {{0, 1}, {1, 1}, {2, 2}, {3, 3}, {4, 3}, {5, 4}, {8, 4}, {16, 4}};
+    for (auto [units, programs] : cases) EXPECT_EQ(UiRuns::programsFor(units), programs) << units << " units";
+}
+
 }  // namespace
 }  // namespace iw
