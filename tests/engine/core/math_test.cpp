@@ -5,7 +5,7 @@
 namespace iw {
 namespace {
 
-void expectNear(Vec3 a, Vec3 b, float eps = 1e-4f) {
+void expectVecNear(Vec3 a, Vec3 b, float eps = 1e-4f) {
     EXPECT_NEAR(a.x, b.x, eps);
     EXPECT_NEAR(a.y, b.y, eps);
     EXPECT_NEAR(a.z, b.z, eps);
@@ -18,7 +18,7 @@ TEST(Axes, PitchOfTenDegreesTipsTheNoseDown) {
 }
 
 TEST(Axes, PositiveYawTurnsRight) {
-    expectNear(fromEuler({0, 90, 0}) * axis::forward, axis::right);
+    expectVecNear(fromEuler({0, 90, 0}) * axis::forward, axis::right);
     Vec3 f = angleAxis(5, axis::up) * axis::forward;
     EXPECT_GT(f.x, 0);
 }
@@ -30,7 +30,7 @@ TEST(Axes, CrossOfForwardAndTargetTellsRightFromLeft) {
 }
 
 TEST(Axes, PositiveRollTurnsRightIntoUp) {
-    expectNear(fromEuler({0, 0, 90}) * axis::right, axis::up);
+    expectVecNear(fromEuler({0, 0, 90}) * axis::right, axis::up);
 }
 
 TEST(Euler, AppliesZThenXThenY) {
@@ -53,7 +53,7 @@ TEST(Euler, RoundTripsIntoZeroTo360) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.in.x << "," << c.in.y << "," << c.in.z);
-        expectNear(toEuler(fromEuler(c.in)), c.out, 1e-2f);
+        expectVecNear(toEuler(fromEuler(c.in)), c.out, 1e-2f);
     }
 }
 
@@ -65,19 +65,19 @@ TEST(Euler, StraightDownKeepsTheHeading) {
 
 TEST(LookRotation, PointsForwardAlongTheGivenDirection) {
     Vec3 dirs[] = {{1, 0, 0}, {0, 0, -1}, {1, 1, 1}, {0, -1, 0.01f}};
-    for (Vec3 d : dirs) expectNear(lookRotation(d) * axis::forward, glm::normalize(d));
+    for (Vec3 d : dirs) expectVecNear(lookRotation(d) * axis::forward, glm::normalize(d));
     Quat q = lookRotation({1, 0, 0});
-    expectNear(q * axis::up, axis::up);
+    expectVecNear(q * axis::up, axis::up);
 }
 
 TEST(LookRotation, ZeroForwardKeepsIdentityAndParallelUpStillWorks) {
     EXPECT_EQ(lookRotation(Vec3(0)), identity());
-    expectNear(lookRotation({0, 1, 0}) * axis::forward, {0, 1, 0});
+    expectVecNear(lookRotation({0, 1, 0}) * axis::forward, {0, 1, 0});
 }
 
 TEST(Normalize, ShortVectorsBecomeZero) {
     EXPECT_EQ(normalizeSafe(Vec3(1e-6f, 0, 0)), Vec3(0));
-    expectNear(normalizeSafe(Vec3(0, 3, 4)), {0, 0.6f, 0.8f});
+    expectVecNear(normalizeSafe(Vec3(0, 3, 4)), {0, 0.6f, 0.8f});
 }
 
 TEST(Blend, FactorsClampToZeroOne) {
