@@ -154,23 +154,26 @@ void SceneBuilder::Impl::readComponentFields(const Item& item, Component& c,
                                              const ComponentKey& key, Value entry) {
     const TypeInfo& info = c.type();
     std::string where = "component " + key.text() + ", ";
-    Value fields;
-    bool hasFields = json::find(entry, "fields", fields);
-    if (hasFields) {
+    // The entry's values by field, found in one pass (the last, for a field written twice).
+    std::vector<std::optional<Value>> given(info.fields.size());
+    if (Value fields; json::find(entry, "fields", fields)) {
         if (!fields.is_object())
             fail(at(item, where + "fields: expected an object, got " + json::kindOf(fields)));
         for (simdjson::dom::key_value_pair member : json::membersOf(fields)) {
-            std::string name(member.key);
-            if (!info.findField(name))
-                fail(at(item, where + "field " + name + ": no such field in " + info.name));
+            const FieldInfo* field = info.findField(member.key);
+            if (!field)
+                fail(at(item, where + "field " + std::string(member.key) + ": no such field in " +
+                                  info.name));
+            given[size_t(field - info.fields.data())] = member.value;
         }
     }
     ComponentOverrides overrides = overridesOf(item, key);
-    for (const FieldInfo& field : info.fields) {
+    for (size_t i = 0; i < info.fields.size(); ++i) {
+        const FieldInfo& field = info.fields[i];
         if (auto [o, set] = findOverride(overrides, field.name); o) {
             readValue(&c, field, o->value, set->scope, {nullptr, nullptr, set, o});
-        } else if (Value value; hasFields && json::find(fields, field.name, value)) {
-            readValue(&c, field, value, item.frames.back().scope, {&item, &where});
+        } else if (given[i]) {
+            readValue(&c, field, *given[i], item.frames.back().scope, {&item, &where});
         }
     }
 }
