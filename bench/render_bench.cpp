@@ -1,6 +1,9 @@
 // The OpenGL renderer's cost by the number of meshes drawn: the time its commands take to
 // issue (the GPU may still be working), its draw calls, and what it allocates on the main
 // thread inside a steady frame (the GL driver included: this program counts every malloc).
+// On Mesa's llvmpipe the commands include the vertex stage and triangle setup, which run on
+// the calling thread; cpuMs is that thread's CPU time, which a busy machine does not inflate.
+// The grid is seen whole, each mesh a few pixels to a few dozen across.
 // Needs a display: run it under xvfb-run, or with SDL_VIDEODRIVER=offscreen.
 #include "engine/core/world.h"
 #include "engine/platform/window.h"
@@ -16,6 +19,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 
 extern "C" {
@@ -43,6 +47,12 @@ extern "C" void* realloc(void* p, size_t n) {
 }
 
 namespace {
+
+double threadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
 
 // A few dozen kinds of mesh, like a kit: boxes, cylinders and spheres of several sizes.
 std::vector<std::shared_ptr<iw::Mesh>> meshKinds(int kinds) {
@@ -88,7 +98,7 @@ struct RenderRig {
         if (!error.empty()) return;
         auto& cam = world.scene().createObject("camera").addComponent<iw::Camera>();
         cam.farClipPlane = 400;
-        cam.transform().setLocalPosition({0, 40, -120});
+        cam.transform().setLocalPosition({0, 80, -140});
         cam.transform().lookAt({0, 0, 0});
         auto& sun = world.scene().createObject("sun").addComponent<iw::Light>();
         sun.type = iw::LightType::Directional;
@@ -116,16 +126,20 @@ void drawMeshes(benchmark::State& state) {
         rig.window->swap();
     }
     long allocated = 0;
+    double cpuTotal = 0;
     for (auto _ : state) {
         allocations = 0;
         counting = true;
+        double cpu0 = threadSeconds();
         rig.renderer->draw();
+        cpuTotal += threadSeconds() - cpu0;
         counting = false;
         allocated += allocations;
         state.SetIterationTime(rig.renderer->lastDrawSeconds());
         rig.window->swap();
     }
     // The CPU time is the main thread's: the commands, without the rasterizer's threads.
+    state.counters["cpuMs"] = cpuTotal * 1e3 / double(state.iterations());
     state.counters["drawCalls"] = rig.renderer->lastDrawCalls();
     state.counters["allocsPerFrame"] = benchmark::Counter(double(allocated) / double(state.iterations()));
 }

@@ -30,16 +30,16 @@ struct DrawItem {
     const void* mesh = nullptr;        // meshes: the mesh drawn, and whether its model matrix
     bool mirrored = false;             // turns corners the other way (the face culled flips)
     int32_t palette = -1;              // a skinned mesh's bone palette; such meshes draw alone
-    int32_t position = 0, rank = 0;    // groupOpaque's working
+    int32_t position = 0, rank = 0;    // groupOpaque's working: a batch's first and end
 };
 
 // Whether two mesh items can be drawn by one instanced call.
 bool sameBatch(const DrawItem& a, const DrawItem& b);
 
 void sortOpaque(std::vector<DrawItem>& items);
-// Regroups opaque items sorted front to back so that each batch (same mesh, material and
+// Regroups opaque items, in any order, so that each batch (same mesh, material and
 // mirroring) is together: batches in the order of their nearest item, and each front to
-// back inside. `scratch` is kept by the caller for its memory.
+// back inside (sortOpaque's order). `scratch` is kept by the caller for its memory.
 void groupOpaque(std::vector<DrawItem>& items, std::vector<DrawItem>& scratch);
 // The end of the run of items from `first` that sameBatch joins.
 size_t batchEnd(const std::vector<DrawItem>& items, size_t first);

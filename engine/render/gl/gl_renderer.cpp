@@ -440,7 +440,6 @@ void GlRenderer::gatherItems(const FrameView& v) {
         transparent.push_back({DrawKind::Particles, ps, m ? m : &defaultTransparent,
                                depthOf(ps->transform().position()), 0, sequence++});
     }
-    sortOpaque(opaque);
     groupOpaque(opaque, scratch);
     sortTransparent(transparent);
     effects.build(transparent, v, textures);

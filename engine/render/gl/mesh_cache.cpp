@@ -53,6 +53,36 @@ void fill(GLenum target, size_t& capacity, size_t bytes, const void* data) {
 
 }  // namespace
 
+size_t weldVertices(std::vector<float>& vertices, size_t stride, std::vector<uint32_t>& indices,
+                    std::vector<uint32_t>& table) {
+    const size_t n = stride ? vertices.size() / stride : 0;
+    const size_t bytes = stride * sizeof(float);
+    size_t slots = 16;
+    while (slots < 2 * n) slots *= 2;
+    // Open addressing: each slot holds a kept vertex's index plus one, 0 when empty. The
+    // table's second half maps every old vertex to its kept one.
+    table.assign(slots + n, 0);
+    uint32_t* remap = table.data() + slots;
+    size_t kept = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const float* v = vertices.data() + i * stride;
+        uint64_t h = 1469598103934665603ull;  // FNV-1a over the vertex's bytes
+        const auto* b = reinterpret_cast<const unsigned char*>(v);
+        for (size_t k = 0; k < bytes; ++k) h = (h ^ b[k]) * 1099511628211ull;
+        size_t slot = size_t(h) & (slots - 1);
+        while (table[slot] && std::memcmp(vertices.data() + (table[slot] - 1) * stride, v, bytes) != 0)
+            slot = (slot + 1) & (slots - 1);
+        if (!table[slot]) {
+            if (kept != i) std::memmove(vertices.data() + kept * stride, v, bytes);
+            table[slot] = uint32_t(++kept);
+        }
+        remap[i] = table[slot] - 1;
+    }
+    vertices.resize(kept * stride);
+    for (uint32_t& index : indices) index = remap[index];
+    return kept;
+}
+
 void packSkin(const BoneWeight& raw, float out[8]) {
     BoneWeight w = raw.normalized();
     for (size_t k = 0; k < 4; ++k) {
@@ -109,6 +139,7 @@ void MeshCache::upload(const Mesh& m, Entry& e) {
     indexScratch.clear();
     if (m.check().empty())
         for (int i : m.triangles) indexScratch.push_back(uint32_t(i));
+    weldVertices(vertexScratch, floats, indexScratch, weldTable);
     fill(GL_ARRAY_BUFFER, e.vertexBytes, vertexScratch.size() * sizeof(float), vertexScratch.data());
     fill(GL_ELEMENT_ARRAY_BUFFER, e.indexBytes, indexScratch.size() * sizeof(uint32_t),
          indexScratch.data());

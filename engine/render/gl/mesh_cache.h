@@ -4,6 +4,7 @@
 // the last one (a light cone) reuses that one's buffers. Vertices are interleaved as
 // position, normal, colour and texture coordinates (attribute locations 0 to 3); a skinned
 // mesh adds its four bone indices and four weights, normalised (locations 12 and 13).
+// Corners repeated with the same attributes (a flat-shaded face's) are sent once.
 #pragma once
 
 #include "engine/render/gl/gl_api.h"
@@ -19,6 +20,14 @@ namespace iw {
 // weights summing to 1; an unused influence points at bone 0 with no weight, so the shader
 // never reads outside the palette.
 void packSkin(const BoneWeight& w, float out[8]);
+
+// Merges vertices of `stride` floats whose attributes are the same bit for bit and points
+// the indices at the first of each, so the vertex stage shades a repeated corner once (a
+// software renderer pays for every vertex). Triangles keep their order and their corners'
+// values, so the picture is unchanged. `table` is working memory kept by the caller. Returns
+// the vertices kept; the indices must be in range.
+size_t weldVertices(std::vector<float>& vertices, size_t stride, std::vector<uint32_t>& indices,
+                    std::vector<uint32_t>& table);
 
 class MeshCache {
 public:
@@ -53,6 +62,7 @@ private:
     std::unordered_map<const Mesh*, Entry> entries;
     std::vector<float> vertexScratch;
     std::vector<uint32_t> indexScratch;
+    std::vector<uint32_t> weldTable;
     std::vector<Vec3> normalScratch;
 };
 

@@ -4,6 +4,8 @@
 #include "engine/render/material.h"
 #include "tests/support/test_world.h"
 
+#include <algorithm>
+
 namespace iw {
 namespace {
 
@@ -72,6 +74,31 @@ TEST(DrawList, OpaqueBatchesComeInTheOrderOfTheirNearestItem) {
     std::vector<size_t> ends;
     for (size_t i = 0; i < items.size(); i = batchEnd(items, i)) ends.push_back(batchEnd(items, i));
     EXPECT_EQ(ends, (std::vector<size_t>{2, 4, 5, 6}));
+}
+
+// The renderer groups items as gathered: every order given gives the order of sorting first,
+// skinned figures (each alone, after the rigid batch of their mesh) and ties in depth included.
+TEST(DrawList, OpaqueGroupingDoesNotDependOnTheOrderGiven) {
+    Material a, b;
+    std::vector<DrawItem> gathered = {meshItem(9, 0, 0, &a), meshItem(2, 1, 1, &a), meshItem(5, 2, 0, &b),
+                                      meshItem(1, 3, 0, &a), meshItem(8, 4, 1, &a), meshItem(3, 5, 0, &a, true),
+                                      meshItem(4, 6, 0, &a), meshItem(4, 7, 0, &a), meshItem(0.5f, 8, 0, &a),
+                                      meshItem(6, 9, 1, &b)};
+    gathered[6].palette = 0;
+    gathered[8].palette = 1;
+    std::vector<DrawItem> scratch, expected = gathered;
+    sortOpaque(expected);
+    groupOpaque(expected, scratch);
+    std::vector<DrawItem> given = gathered;
+    for (int shuffle = 0; shuffle < 12; ++shuffle) {
+        std::rotate(given.begin(), given.begin() + 3, given.end());
+        if (shuffle % 2) std::reverse(given.begin(), given.end());
+        std::vector<DrawItem> items = given;
+        groupOpaque(items, scratch);
+        EXPECT_EQ(sequences(items), sequences(expected)) << "shuffle " << shuffle;
+    }
+    // Skinned 8 is nearest of all, yet alone; the rigid batch of mesh 0 with a follows.
+    EXPECT_EQ(sequences(expected), (std::vector<uint32_t>{8, 3, 7, 0, 1, 4, 5, 6, 2, 9}));
 }
 
 // Transparent items batch only where the back-to-front order already puts them side by side.
