@@ -9,12 +9,70 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <optional>
 
 namespace iw {
 
 namespace {
 
-using Json = nlohmann::json;
+// The few questions the readers ask of a JSON value, asked of a parsed document.
+class Json {
+public:
+    explicit Json(json::Value v) : v(v) {}
+
+    bool is_object() const { return v.is_object(); }
+    bool is_array() const { return v.is_array(); }
+    bool is_null() const { return v.is_null(); }
+    bool is_boolean() const { return v.is_bool(); }
+    bool is_string() const { return v.is_string(); }
+    bool is_number() const { return v.is_number(); }
+    bool is_number_integer() const { return v.is_int64() || v.is_uint64(); }
+    size_t size() const { return json::sizeOf(v); }
+    Json operator[](size_t i) const { return Json(json::itemsOf(v).at(i).value_unsafe()); }
+    std::vector<Json> elements() const {
+        std::vector<Json> out;
+        for (json::Value e : json::elementsOf(v)) out.emplace_back(e);
+        return out;
+    }
+    // The members of an object, in the file's order.
+    std::vector<std::pair<std::string, Json>> members() const {
+        std::vector<std::pair<std::string, Json>> out;
+        for (simdjson::dom::key_value_pair m : json::membersOf(v))
+            out.emplace_back(std::string(m.key), Json(m.value));
+        return out;
+    }
+    bool contains(const char* key) const { return json::has(v, key); }
+    // A key known to be there.
+    Json at(const char* key) const {
+        json::Value out;
+        bool found = json::find(v, key, out);
+        IW_ASSERT(found, "a JSON key read before it is checked");
+        return Json(out);
+    }
+    std::optional<Json> find(const char* key) const {
+        json::Value out;
+        if (!json::find(v, key, out)) return std::nullopt;
+        return Json(out);
+    }
+
+    template <class T>
+    T get() const {
+        if constexpr (std::is_same_v<T, std::string>) {
+            return std::string(json::textOf(v));
+        } else if constexpr (std::is_same_v<T, bool>) {
+            return json::as<bool>(v);
+        } else if (v.is_double()) {
+            return T(json::as<double>(v));
+        } else if (v.is_int64()) {
+            return T(json::as<int64_t>(v));
+        } else {
+            return T(json::as<uint64_t>(v));
+        }
+    }
+
+private:
+    json::Value v;
+};
 
 struct Failure {
     std::string text;
@@ -25,18 +83,19 @@ struct Failure {
 void onlyKeys(const Json& j, std::initializer_list<std::string_view> keys,
               const std::string& place) {
     if (!j.is_object()) fail(place + ": expected an object");
-    for (auto it = j.begin(); it != j.end(); ++it)
-        if (std::find(keys.begin(), keys.end(), it.key()) == keys.end())
-            fail(str(place, ": unknown key \"", it.key(), "\""));
+    for (const auto& [key, value] : j.members())
+        if (std::find(keys.begin(), keys.end(), key) == keys.end())
+            fail(str(place, ": unknown key \"", key, "\""));
 }
 
-const Json* optional(const Json& j, const char* key) {
-    auto it = j.find(key);
-    return it == j.end() || it->is_null() ? nullptr : &*it;
+std::optional<Json> optional(const Json& j, const char* key) {
+    std::optional<Json> v = j.find(key);
+    if (v && v->is_null()) return std::nullopt;
+    return v;
 }
 
-const Json& required(const Json& j, const char* key, const std::string& place) {
-    const Json* v = optional(j, key);
+Json required(const Json& j, const char* key, const std::string& place) {
+    std::optional<Json> v = optional(j, key);
     if (!v) fail(str(place, ": \"", key, "\" is missing"));
     return *v;
 }
@@ -49,7 +108,7 @@ float number(const Json& j, const std::string& place) {
 }
 
 float number(const Json& j, const char* key, float fallback, const std::string& place) {
-    const Json* v = optional(j, key);
+    std::optional<Json> v = optional(j, key);
     return v ? number(*v, str(place, ", \"", key, "\"")) : fallback;
 }
 
@@ -63,18 +122,18 @@ std::string text(const Json& j, const char* key, const std::string& place) {
 }
 
 bool flag(const Json& j, const char* key, bool fallback, const std::string& place) {
-    const Json* v = optional(j, key);
+    std::optional<Json> v = optional(j, key);
     if (!v) return fallback;
     if (!v->is_boolean()) fail(str(place, ", \"", key, "\": expected true or false"));
     return v->get<bool>();
 }
 
-const Json& array(const Json& j, const char* key, const std::string& place) {
-    static const Json empty = Json::array();
-    const Json* v = optional(j, key);
-    if (!v) return empty;
+// The values of an array under `key`; none when it is missing.
+std::vector<Json> array(const Json& j, const char* key, const std::string& place) {
+    std::optional<Json> v = optional(j, key);
+    if (!v) return {};
     if (!v->is_array()) fail(str(place, ", \"", key, "\": expected an array"));
-    return *v;
+    return v->elements();
 }
 
 Vec3 vec3(const Json& j, const std::string& place) {
@@ -100,10 +159,11 @@ Quat rotation(const Json& j, const std::string& place) {
 template <class V, class F>
 Keys<V> keys(const Json& j, const std::string& place, float length, F&& value) {
     onlyKeys(j, {"times", "values"}, place);
-    const Json& times = required(j, "times", place);
-    const Json& values = required(j, "values", place);
-    if (!times.is_array() || !values.is_array() || times.size() != values.size() || times.empty())
+    Json timeList = required(j, "times", place), valueList = required(j, "values", place);
+    if (!timeList.is_array() || !valueList.is_array() || timeList.size() != valueList.size() ||
+        timeList.size() == 0)
         fail(place + ": \"times\" and \"values\" must be arrays of one length, not empty");
+    std::vector<Json> times = timeList.elements(), values = valueList.elements();
     Keys<V> k;
     k.times.reserve(times.size());
     k.values.reserve(times.size());
@@ -152,15 +212,15 @@ std::shared_ptr<AnimationClip> readClip(const Json& j, const std::string& place0
         track.bone = text(t, "bone", place + ", a track");
         std::string at = str(place, ", track \"", track.bone, "\"");
         if (clip->track(track.bone)) fail(at + ": the bone has two tracks");
-        if (const Json* r = optional(t, "rotation")) track.rotation = keys<Quat>(*r, at, clip->length, rot);
-        if (const Json* p = optional(t, "position")) track.position = keys<Vec3>(*p, at, clip->length, pos);
+        if (std::optional<Json> r = optional(t, "rotation")) track.rotation = keys<Quat>(*r, at, clip->length, rot);
+        if (std::optional<Json> p = optional(t, "position")) track.position = keys<Vec3>(*p, at, clip->length, pos);
         clip->tracks.push_back(std::move(track));
     }
-    if (const Json* root = optional(j, "root")) {
+    if (std::optional<Json> root = optional(j, "root")) {
         onlyKeys(*root, {"position", "rotation"}, place + ", root");
-        if (const Json* p = optional(*root, "position"))
+        if (std::optional<Json> p = optional(*root, "position"))
             clip->rootPosition = keys<Vec3>(*p, place + ", root", clip->length, pos);
-        if (const Json* r = optional(*root, "rotation"))
+        if (std::optional<Json> r = optional(*root, "rotation"))
             clip->rootRotation = keys<Quat>(*r, place + ", root", clip->length, rot);
     }
     for (const Json& e : array(j, "events", place)) {
@@ -170,7 +230,7 @@ std::shared_ptr<AnimationClip> readClip(const Json& j, const std::string& place0
         ev.time = number(required(e, "time", at), at);
         if (ev.time < 0 || ev.time > clip->length) fail(at + ": time outside the clip");
         ev.function = text(e, "function", at);
-        if (const Json* a = optional(e, "argument")) ev.argument = argument(*a, at);
+        if (std::optional<Json> a = optional(e, "argument")) ev.argument = argument(*a, at);
         clip->events.push_back(std::move(ev));
     }
     std::stable_sort(clip->events.begin(), clip->events.end(),
@@ -198,20 +258,20 @@ std::shared_ptr<Skeleton> readSkeleton(const Json& doc) {
         onlyKeys(b, {"name", "parent", "human", "position", "rotation"}, "a bone");
         bone.name = text(b, "name", "a bone");
         std::string place = str("bone \"", bone.name, "\"");
-        if (const Json* p = optional(b, "parent")) {
+        if (std::optional<Json> p = optional(b, "parent")) {
             std::string parent = text(*p, place + ", \"parent\"");
             bone.parent = s->find(parent);
             if (bone.parent < 0) fail(str(place, ": parent \"", parent, "\" is not listed before it"));
         }
-        if (const Json* h = optional(b, "human")) {
+        if (std::optional<Json> h = optional(b, "human")) {
             HumanBone hb;
             std::string name = text(*h, place + ", \"human\"");
             if (!humanBoneFromName(name, hb)) fail(str(place, ": \"", name, "\" is no humanoid bone"));
             if (s->human[size_t(hb)] >= 0) fail(str(place, ": humanoid bone ", name, " is taken twice"));
             s->human[size_t(hb)] = int(s->bones.size());
         }
-        if (const Json* p = optional(b, "position")) bone.restPosition = vec3(*p, place);
-        if (const Json* r = optional(b, "rotation")) bone.restRotation = rotation(*r, place);
+        if (std::optional<Json> p = optional(b, "position")) bone.restPosition = vec3(*p, place);
+        if (std::optional<Json> r = optional(b, "rotation")) bone.restRotation = rotation(*r, place);
         s->bones.push_back(std::move(bone));
     }
     if (std::string e = s->check(); !e.empty()) fail(e);
@@ -221,7 +281,7 @@ std::shared_ptr<Skeleton> readSkeleton(const Json& doc) {
 // Behaviour fields from a JSON object, through the behaviour type's description.
 class FieldReader : public FieldVisitor {
 public:
-    FieldReader(const Json& value, std::string place) : value(value), place(std::move(place)) {}
+    FieldReader(Json value, std::string place) : value(value), place(std::move(place)) {}
     void visit(bool& v) override {
         if (!value.is_boolean()) fail(place + ": expected true or false");
         v = value.get<bool>();
@@ -245,7 +305,7 @@ public:
 
 private:
     [[noreturn]] void unsupported() { fail(place + ": a behaviour field of this kind cannot be set from a controller"); }
-    const Json& value;
+    Json value;
     std::string place;
 };
 
@@ -278,7 +338,7 @@ private:
         else if (type == "bool") d.type = ParameterType::Bool;
         else if (type == "trigger") d.type = ParameterType::Trigger;
         else fail(str(place, ": unknown type \"", type, "\" (float, int, bool or trigger)"));
-        if (const Json* v = optional(p, "default")) {
+        if (std::optional<Json> v = optional(p, "default")) {
             if (v->is_boolean()) d.defaultValue = v->get<bool>() ? 1.0f : 0.0f;
             else d.defaultValue = number(*v, place + ", \"default\"");
             if (d.type == ParameterType::Int) d.defaultValue = std::round(d.defaultValue);
@@ -338,14 +398,14 @@ private:
         const auto* t = store.world().record<StateBehaviourTypes>().find(type);
         if (!t) fail(str(place0, ": unknown behaviour type \"", type, "\""));
         std::shared_ptr<StateBehaviour> proto = t->create();
-        if (const Json* fields = optional(b, "fields")) {
+        if (std::optional<Json> fields = optional(b, "fields")) {
             if (!fields->is_object()) fail(place + ": \"fields\" must be an object");
-            for (auto it = fields->begin(); it != fields->end(); ++it) {
+            for (const auto& [key, value] : fields->members()) {
                 const FieldInfo* f = nullptr;
                 for (const auto& fi : t->fields->fields)
-                    if (fi.name == it.key()) f = &fi;
-                if (!f) fail(str(place0, ": behaviour ", type, " has no field \"", it.key(), "\""));
-                FieldReader reader(*it, str(place0, ": behaviour ", type, ", field \"", it.key(), "\""));
+                    if (fi.name == key) f = &fi;
+                if (!f) fail(str(place0, ": behaviour ", type, " has no field \"", key, "\""));
+                FieldReader reader(value, str(place0, ": behaviour ", type, ", field \"", key, "\""));
                 f->visit(t->fieldsOf(*proto), reader);
             }
         }
@@ -363,8 +423,8 @@ private:
         int motions = int(j.contains("clip")) + int(j.contains("blend1d")) + int(j.contains("blend2d"));
         if (motions != 1) fail(place + ": give exactly one of \"clip\", \"blend1d\", \"blend2d\"");
         if (j.contains("clip")) s.motion.children.push_back({clipRef(j, place), {0, 0}, 1});
-        else if (const Json* b = optional(j, "blend1d")) blend(*b, s.motion, false, place);
-        else blend(j["blend2d"], s.motion, true, place);
+        else if (std::optional<Json> b = optional(j, "blend1d")) blend(*b, s.motion, false, place);
+        else blend(j.at("blend2d"), s.motion, true, place);
         s.speed = number(j, "speed", 1, place);
         if (j.contains("speedParameter")) s.speedParameter = parameterRef(j, "speedParameter", place, true);
         for (const Json& b : array(j, "behaviours", place)) behaviour(b, s, place);
@@ -403,7 +463,7 @@ private:
         onlyKeys(j, {"from", "to", "conditions", "exitTime", "duration", "offset"}, place);
         TransitionDef t;
         std::string from = text(j, "from", place);
-        const Json* toJ = optional(j, "to");
+        std::optional<Json> toJ = optional(j, "to");
         std::string to = toJ ? text(*toJ, place) : "";
         place = str(place, " (", from, " -> ", to.empty() ? "nothing" : to, ")");
         if (to.empty()) fail(place + ": a transition to nothing");
@@ -413,7 +473,7 @@ private:
         }
         t.to = layer.findState(to);
         if (t.to < 0) fail(str(place, ": a transition to nothing (no state \"", to, "\")"));
-        if (const Json* e = optional(j, "exitTime")) {
+        if (std::optional<Json> e = optional(j, "exitTime")) {
             t.hasExitTime = true;
             t.exitTime = number(*e, place + ", \"exitTime\"");
             if (t.exitTime < 0) fail(place + ": the exit time is below 0");
@@ -433,7 +493,7 @@ private:
         std::string place = str("layer \"", l.name, "\"");
         onlyKeys(j, {"name", "weight", "blending", "mask", "ikPass", "defaultState", "states", "transitions"}, place);
         l.weight = number(j, "weight", c.layers.empty() ? 1.0f : 0.0f, place);
-        if (const Json* b = optional(j, "blending")) {
+        if (std::optional<Json> b = optional(j, "blending")) {
             std::string mode = text(*b, place);
             if (mode == "override") l.blending = LayerBlending::Override;
             else if (mode == "additive") l.blending = LayerBlending::Additive;
@@ -443,16 +503,17 @@ private:
         l.ikPass = flag(j, "ikPass", false, place);
         for (const Json& s : array(j, "states", place)) state(s, l, place);
         if (l.states.empty()) fail(place + ": the layer has no states");
-        if (const Json* d = optional(j, "defaultState")) {
+        if (std::optional<Json> d = optional(j, "defaultState")) {
             std::string name = text(*d, place);
             l.defaultState = l.findState(name);
             if (l.defaultState < 0) fail(str(place, ": default state \"", name, "\" is not one of its states"));
         }
-        const Json& ts = array(j, "transitions", place);
+        std::vector<Json> ts = array(j, "transitions", place);
         // Transitions from any state are tried first, as they can interrupt everything.
         for (int pass = 0; pass < 2; ++pass)
             for (size_t i = 0; i < ts.size(); ++i) {
-                bool any = ts[i].is_object() && ts[i].value("from", "") == "AnyState";
+                std::optional<Json> from = ts[i].is_object() ? ts[i].find("from") : std::nullopt;
+                bool any = from && from->is_string() && from->get<std::string>() == "AnyState";
                 if (any == (pass == 0)) transition(ts[i], l, i, place);
             }
         c.layers.push_back(std::move(l));
@@ -467,14 +528,14 @@ AssetStore::Loaded readFile(const AssetPath& path, F&& make) {
     AssetStore::Loaded out;
     std::string textBuf;
     if (!readTextFile(path.file, textBuf, out.error)) return out;
-    Json doc;
+    json::Document doc;
     std::string problem;
     if (!json::parse(textBuf, doc, problem)) {
         out.error = "not valid JSON: " + problem;
         return out;
     }
     try {
-        out.asset = make(doc);
+        out.asset = make(Json(doc.root()));
     } catch (const Failure& f) {
         out.error = f.text;
     }

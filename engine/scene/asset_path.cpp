@@ -86,7 +86,7 @@ bool readTextFile(const fs::path& file, std::string& text, std::string& error) {
     std::string read(size, '\0');
     in.read(read.data(), std::streamsize(size));
     read.resize(size_t(in.gcount()));
-    if (in) {
+    if (in && in.peek() != std::char_traits<char>::eof()) {
         std::ostringstream rest;
         rest << in.rdbuf();
         read += rest.str();

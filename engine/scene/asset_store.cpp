@@ -47,12 +47,12 @@ void AssetStore::registerRecordKind(std::string kind, const RecordInfo& info,
     registerLoader(std::move(kind), [&info, make](AssetStore& store, const AssetPath& path) {
         Loaded out;
         std::string text;
-        json::Json doc;
+        json::Document doc;
         if (!readTextFile(path.file, text, out.error) || !json::parse(text, doc, out.error))
             return out;
         std::shared_ptr<void> record = make();
         RecordSink sink(store);
-        out.error = json::readFields(record.get(), info.fields, doc, sink);
+        out.error = json::readFields(record.get(), info.fields, doc.root(), sink);
         if (out.error.empty()) out.asset = std::move(record);
         return out;
     });

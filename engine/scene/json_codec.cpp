@@ -58,64 +58,90 @@ std::string kindOf(const Json& value) {
     }
 }
 
+std::string kindOf(Value value) {
+    using Type = simdjson::dom::element_type;
+    switch (value.type()) {
+    case Type::NULL_VALUE: return "null";
+    case Type::OBJECT: return "an object";
+    case Type::ARRAY: return "an array";
+    case Type::STRING: return "a string";
+    case Type::BOOL: return "true or false";
+    case Type::DOUBLE: return "a number with a fraction";
+    case Type::INT64:
+    case Type::UINT64: return "a whole number";
+    }
+    return "an unreadable value";
+}
+
+std::string dumpOf(Value value) {
+    using Type = simdjson::dom::element_type;
+    switch (value.type()) {
+    case Type::INT64: return Json(json::as<int64_t>(value)).dump();
+    case Type::UINT64: return Json(json::as<uint64_t>(value)).dump();
+    case Type::DOUBLE: return Json(json::as<double>(value)).dump();
+    default: return simdjson::minify(value);
+    }
+}
+
 namespace {
 
-std::string expected(const char* what, const Json& got) {
+std::string expected(const char* what, Value got) {
     return std::string("expected ") + what + ", got " + kindOf(got);
 }
 
-bool toFloat(const Json& v, float& out, std::string& error) {
+bool toFloat(Value v, float& out, std::string& error) {
     if (!v.is_number()) {
         error = expected("a number", v);
         return false;
     }
-    double d = v.get<double>();
+    double d = v.is_double()  ? json::as<double>(v)
+               : v.is_int64() ? double(json::as<int64_t>(v))
+                              : double(json::as<uint64_t>(v));
     if (!std::isfinite(d) || std::abs(d) > double(std::numeric_limits<float>::max())) {
-        error = "the number " + v.dump() + " is out of range";
+        error = "the number " + dumpOf(v) + " is out of range";
         return false;
     }
     out = float(d);
     return true;
 }
 
-bool toInt(const Json& v, int& out, std::string& error) {
-    if (!v.is_number_integer()) {
+bool toInt(Value v, int& out, std::string& error) {
+    if (!v.is_int64() && !v.is_uint64()) {
         error = expected("a whole number", v);
         return false;
     }
-    bool fits = v.is_number_unsigned()
-                    ? v.get<uint64_t>() <= uint64_t(std::numeric_limits<int>::max())
-                    : v.get<int64_t>() >= std::numeric_limits<int>::min() &&
-                          v.get<int64_t>() <= std::numeric_limits<int>::max();
+    // Whole numbers past 63 bits are the unsigned ones, which never fit.
+    bool fits = v.is_int64() && json::as<int64_t>(v) >= std::numeric_limits<int>::min() &&
+                json::as<int64_t>(v) <= std::numeric_limits<int>::max();
     if (!fits) {
-        error = "the number " + v.dump() + " is out of range";
+        error = "the number " + dumpOf(v) + " is out of range";
         return false;
     }
-    out = int(v.get<int64_t>());
+    out = int(json::as<int64_t>(v));
     return true;
 }
 
 class Reader : public FieldVisitor {
 public:
-    Reader(ReadSink& sink, const Json& value, std::string place)
-        : sink(sink), value(&value), place(std::move(place)) {}
+    Reader(ReadSink& sink, Value value, std::string place)
+        : sink(sink), value(value), place(std::move(place)) {}
 
     std::string error;
 
     void visit(bool& v) override {
-        if (value->is_boolean()) {
-            v = value->get<bool>();
+        if (value.is_bool()) {
+            v = json::as<bool>(value);
         } else {
-            fail(expected("true or false", *value));
+            fail(expected("true or false", value));
         }
     }
-    void visit(int& v) override { check(toInt(*value, v, problem)); }
-    void visit(float& v) override { check(toFloat(*value, v, problem)); }
+    void visit(int& v) override { check(toInt(value, v, problem)); }
+    void visit(float& v) override { check(toFloat(value, v, problem)); }
     void visit(std::string& v) override {
-        if (value->is_string()) {
-            v = value->get<std::string>();
+        if (value.is_string()) {
+            v = textOf(value);
         } else {
-            fail(expected("a string", *value));
+            fail(expected("a string", value));
         }
     }
     void visit(Vec2& v) override { vector(v); }
@@ -123,16 +149,16 @@ public:
     void visit(Vec4& v) override { vector(v); }
     void visit(Quat& v) override {
         Vec3 degrees;
-        if (check(readNumbers(*value, &degrees[0], 3, problem))) v = fromEuler(degrees);
+        if (check(readNumbers(value, &degrees[0], 3, problem))) v = fromEuler(degrees);
     }
     void visit(Color& v) override {
         float c[4] = {1, 1, 1, 1};
-        size_t n = value->is_array() && value->size() == 3 ? 3 : 4;
-        if (check(readNumbers(*value, c, n, problem))) v = {c[0], c[1], c[2], c[3]};
+        size_t n = value.is_array() && sizeOf(value) == 3 ? 3 : 4;
+        if (check(readNumbers(value, c, n, problem))) v = {c[0], c[1], c[2], c[3]};
     }
     void visitEnum(int& v, const EnumInfo& info) override {
-        if (!value->is_string()) return fail(expected("a name", *value));
-        const std::string& name = value->get_ref<const std::string&>();
+        if (!value.is_string()) return fail(expected("a name", value));
+        std::string_view name = textOf(value);
         for (size_t i = 0; i < info.names.size(); ++i) {
             if (name == info.names[i]) {
                 v = int(i);
@@ -141,43 +167,46 @@ public:
         }
         std::string names;
         for (const char* n : info.names) names += std::string(names.empty() ? "" : ", ") + n;
-        fail("\"" + name + "\" is none of " + names);
+        fail("\"" + std::string(name) + "\" is none of " + names);
     }
     void visitRef(RefBase& ref, const RefTarget& target) override {
-        if (value->is_null()) {
+        if (value.is_null()) {
             ref.reset();
-        } else if (value->is_string()) {
-            fail(sink.reference(ref, target, value->get<std::string>(), place));
+        } else if (value.is_string()) {
+            fail(sink.reference(ref, target, std::string(textOf(value)), place));
         } else {
-            fail(expected("a path or null", *value));
+            fail(expected("a path or null", value));
         }
     }
     void visitAsset(AssetRefBase& asset) override {
-        if (value->is_null()) {
+        if (value.is_null()) {
             asset.path.clear();
             asset.setShared(nullptr);
-        } else if (value->is_string()) {
-            fail(sink.asset(asset, value->get<std::string>()));
+        } else if (value.is_string()) {
+            fail(sink.asset(asset, std::string(textOf(value))));
         } else {
-            fail(expected("an asset path or null", *value));
+            fail(expected("an asset path or null", value));
         }
     }
     void visitList(ListAccess& list) override {
-        if (!value->is_array()) return fail(expected("an array", *value));
-        const Json* whole = value;
+        if (!value.is_array()) return fail(expected("an array", value));
+        Value whole = value;
         std::string outer = place;
-        list.resize(whole->size());
-        for (size_t i = 0; i < whole->size() && error.empty(); ++i) {
-            value = &(*whole)[i];
+        simdjson::dom::array items = json::itemsOf(whole);
+        list.resize(items.size());
+        size_t i = 0;
+        for (Value item : items) {
+            if (!error.empty()) break;
+            value = item;
             place = outer + "[" + std::to_string(i) + "]";
-            list.visitElement(i, *this);
+            list.visitElement(i++, *this);
         }
         value = whole;
         place = outer;
     }
     void visitRecord(void* record, const RecordInfo& info) override {
-        if (!value->is_object()) return fail(expected("an object", *value));
-        std::string e = readFields(record, info.fields, *value, sink, place + ".");
+        if (!value.is_object()) return fail(expected("an object", value));
+        std::string e = readFields(record, info.fields, value, sink, place + ".");
         if (!e.empty() && error.empty()) error = e;
     }
 
@@ -185,7 +214,7 @@ private:
     template <class V>
     void vector(V& v) {
         V read;
-        if (check(readNumbers(*value, &read[0], size_t(V::length()), problem))) v = read;
+        if (check(readNumbers(value, &read[0], size_t(V::length()), problem))) v = read;
     }
     bool check(bool ok) {
         if (!ok) fail(problem);
@@ -196,7 +225,7 @@ private:
     }
 
     ReadSink& sink;
-    const Json* value;
+    Value value;
     std::string place;
     std::string problem;
 };
@@ -256,20 +285,22 @@ private:
 
 }  // namespace
 
-bool readNumbers(const Json& value, float* out, size_t count, std::string& error) {
-    if (!value.is_array() || value.size() != count) {
+bool readNumbers(Value value, float* out, size_t count, std::string& error) {
+    size_t size = value.is_array() ? sizeOf(value) : 0;
+    if (!value.is_array() || size != count) {
         error = "expected an array of " + std::to_string(count) + " numbers, got " +
-                (value.is_array() ? std::to_string(value.size()) + " values" : kindOf(value));
+                (value.is_array() ? std::to_string(size) + " values" : kindOf(value));
         return false;
     }
-    for (size_t i = 0; i < count; ++i)
-        if (!toFloat(value[i], out[i], error)) return false;
+    size_t i = 0;
+    for (Value v : json::itemsOf(value))
+        if (!toFloat(v, out[i++], error)) return false;
     return true;
 }
 
 namespace {
 
-std::string readAt(void* owner, const FieldInfo& field, const Json& value, ReadSink& sink,
+std::string readAt(void* owner, const FieldInfo& field, Value value, ReadSink& sink,
                    std::string place) {
     Reader reader(sink, value, std::move(place));
     field.visit(owner, reader);
@@ -278,19 +309,20 @@ std::string readAt(void* owner, const FieldInfo& field, const Json& value, ReadS
 
 }  // namespace
 
-std::string readField(void* owner, const FieldInfo& field, const Json& value, ReadSink& sink) {
+std::string readField(void* owner, const FieldInfo& field, Value value, ReadSink& sink) {
     return readAt(owner, field, value, sink, field.name);
 }
 
-std::string readFields(void* owner, const std::vector<FieldInfo>& fields, const Json& object,
+std::string readFields(void* owner, const std::vector<FieldInfo>& fields, Value object,
                        ReadSink& sink, const std::string& place) {
     if (!object.is_object()) return "fields: " + expected("an object", object);
-    for (const auto& [key, value] : object.items()) {
+    for (simdjson::dom::key_value_pair member : json::membersOf(object)) {
         const FieldInfo* field = nullptr;
         for (const auto& f : fields)
-            if (f.name == key) field = &f;
+            if (f.name == member.key) field = &f;
+        std::string key(member.key);
         if (!field) return "field " + place + key + ": no such field";
-        std::string error = readAt(owner, *field, value, sink, place + key);
+        std::string error = readAt(owner, *field, member.value, sink, place + key);
         if (!error.empty()) return error;
     }
     return "";

@@ -1,5 +1,6 @@
-// JSON values of reflected fields, read and written through FieldVisitor. Internal to
-// engine/scene: only its .cpp files include this, so no other module sees nlohmann-json.
+// JSON values of reflected fields, read from parsed documents and written as nlohmann-json
+// trees through FieldVisitor. Internal to engine/scene: only its .cpp files include this, so
+// no other module sees the JSON libraries.
 #pragma once
 
 #include "engine/core/reflection.h"
@@ -11,13 +12,17 @@
 
 namespace iw::json {
 
-// Keys keep the order they were written in, so saved files read name first.
+// What is written. Keys keep the order they were written in, so saved files read name first.
 using Json = nlohmann::ordered_json;
 
 std::string dump(const Json& value);
 
 // "a string", "an array", ... for messages about values of the wrong kind.
 std::string kindOf(const Json& value);
+std::string kindOf(Value value);
+
+// A value as nlohmann-json would write it, for messages.
+std::string dumpOf(Value value);
 
 // Reading meets references and assets, which only the caller can place.
 class ReadSink {
@@ -31,10 +36,10 @@ public:
 };
 
 // Reads one field of `owner`; the error names the place inside the field ("field speeds[2]: ...").
-std::string readField(void* owner, const FieldInfo& field, const Json& value, ReadSink& sink);
+std::string readField(void* owner, const FieldInfo& field, Value value, ReadSink& sink);
 // Reads an object of fields; a key that names no field is an error, a missing one keeps its
 // default. `place` prefixes the field names in messages.
-std::string readFields(void* owner, const std::vector<FieldInfo>& fields, const Json& object,
+std::string readFields(void* owner, const std::vector<FieldInfo>& fields, Value object,
                        ReadSink& sink, const std::string& place = "");
 
 class WriteSink {
@@ -53,6 +58,6 @@ Json writeFields(void* owner, const std::vector<FieldInfo>& fields, WriteSink& s
 Json number(float v);
 Json euler(Quat q);
 // Vectors of 2, 3 or 4 numbers; false with an error when the value is not one.
-bool readNumbers(const Json& value, float* out, size_t count, std::string& error);
+bool readNumbers(Value value, float* out, size_t count, std::string& error);
 
 }  // namespace iw::json

@@ -67,11 +67,15 @@ bool referenceParse(std::string_view text, Json& out, std::string& error) {
     }
 }
 
-// Text whose tree simdjson could give differently from nlohmann-json: "\u" escapes (lone
-// surrogates), and an integer "-0", which nlohmann-json keeps as a signed integer but simdjson
-// reads as the same 0 as "0".
+// Text whose values simdjson could read differently from nlohmann-json: "\u" escapes (lone
+// surrogates).
+bool hasEscapes(std::string_view text) { return text.find("\\u") != std::string_view::npos; }
+
+// Text whose tree simdjson could give differently from nlohmann-json: "\u" escapes, and an
+// integer "-0", which nlohmann-json keeps as a signed integer but simdjson reads as the same
+// 0 as "0".
 bool needsReference(std::string_view text) {
-    if (text.find("\\u") != std::string_view::npos) return true;
+    if (hasEscapes(text)) return true;
     for (size_t at = text.find("-0"); at != std::string_view::npos; at = text.find("-0", at + 2)) {
         char before = at > 0 ? text[at - 1] : ' ';
         char next = at + 2 < text.size() ? text[at + 2] : ' ';
@@ -117,15 +121,21 @@ Json treeOf(simdjson::dom::element e) {
     return Json();
 }
 
+// simdjson refuses nesting beyond maxDepth itself, and what it refuses is read again by the
+// reference path for its message.
+bool simdjsonParse(std::string_view text, simdjson::dom::parser& parser, simdjson::dom::element& root) {
+    return !parser.allocate(text.size(), maxDepth) &&
+           !parser.parse(text.data(), text.size(), true).get(root);
+}
+
 // simdjson refuses nesting beyond maxDepth itself; what it refuses is measured again and
 // reported by the reference path.
 template <class Json>
 bool parseAny(std::string_view text, Json& out, std::string& error) {
     if (!needsReference(text)) {
-        simdjson::dom::parser parser(simdjson::SIMDJSON_MAXSIZE_BYTES);
+        simdjson::dom::parser parser;
         simdjson::dom::element root;
-        if (!parser.allocate(text.size(), maxDepth) &&
-            !parser.parse(simdjson::padded_string(text)).get(root)) {
+        if (simdjsonParse(text, parser, root)) {
             out = treeOf<Json>(root);
             return true;
         }
@@ -135,6 +145,54 @@ bool parseAny(std::string_view text, Json& out, std::string& error) {
 }
 
 }  // namespace
+
+Document::Document() : parser(std::make_unique<simdjson::dom::parser>()) {}
+
+// What nlohmann-json alone reads (a byte order mark, integers past 64 bits) is written out
+// again by it, in a form simdjson reads as the same values.
+bool parse(std::string_view text, Document& out, std::string& error) {
+    if (!hasEscapes(text) && simdjsonParse(text, *out.parser, out.top)) return true;
+    nlohmann::ordered_json tree;
+    if (!withinDepth(text, error) || !referenceParse(text, tree, error)) return false;
+    std::string again = tree.dump();
+    if (simdjsonParse(again, *out.parser, out.top)) return true;
+    error = "malformed JSON: the text cannot be read again as it was understood";
+    return false;
+}
+
+bool find(Value object, std::string_view key, Value& out) {
+    if (!object.is_object()) return false;
+    bool found = false;
+    for (simdjson::dom::key_value_pair member : json::membersOf(object)) {
+        if (member.key == key) {
+            out = member.value;
+            found = true;
+        }
+    }
+    return found;
+}
+
+bool has(Value object, std::string_view key) {
+    Value ignored;
+    return find(object, key, ignored);
+}
+
+std::string_view textOf(Value string) { return json::as<std::string_view>(string); }
+
+size_t sizeOf(Value list) {
+    if (list.is_array()) return json::itemsOf(list).size();
+    if (list.is_object()) return json::membersOf(list).size();
+    return 0;
+}
+
+std::vector<Value> elementsOf(Value array) {
+    std::vector<Value> out;
+    if (!array.is_array()) return out;
+    simdjson::dom::array list = json::itemsOf(array);
+    out.reserve(list.size());
+    for (Value v : list) out.push_back(v);
+    return out;
+}
 
 bool parse(std::string_view text, nlohmann::ordered_json& out, std::string& error) {
     return parseAny(text, out, error);

@@ -12,40 +12,39 @@ void SceneBuilder::Impl::read() {
         file = where.relative;
         if (!readTextFile(where.file, text, problem)) fail(file + ": " + problem);
     }
-    Json& doc = documents[file];
+    json::Document& doc = documents[file];
     if (!json::parse(text, doc, problem)) fail(file + ": " + problem);
     text.clear();
-    const Json* objects = objectList(doc, file);
+    std::vector<Value> objects = json::elementsOf(objectList(doc.root(), file));
     scene = world.makeScene(std::filesystem::path(file).stem().string());
     scopes.push_back({true, nullptr, ""});
     Frame top{&documents.find(file)->first, &scopes.back(), nullptr, "", false};
-    for (size_t i = objects->size(); i-- > 0;)
-        work.push_back({&(*objects)[i], nullptr, {top}, {}, 1, i});
-    total = countEntries(*objects);
+    for (size_t i = objects.size(); i-- > 0;) work.push_back({objects[i], nullptr, {top}, {}, 1, i});
+    total = countEntries(objectList(doc.root(), file));
     stage = Stage::Build;
 }
 
-const Json* SceneBuilder::Impl::objectList(const Json& doc, const std::string& name) {
+Value SceneBuilder::Impl::objectList(Value doc, const std::string& name) {
     std::string unknown;
     if (!doc.is_object())
         fail(name + ": expected an object with \"objects\", got " + json::kindOf(doc));
     if (!hasOnly(doc, {"objects"}, unknown)) fail(name + ": unknown key \"" + unknown + "\"");
-    auto it = doc.find("objects");
-    if (it == doc.end() || !it->is_array()) fail(name + ": expected an array \"objects\"");
-    return &*it;
+    Value objects;
+    if (!json::find(doc, "objects", objects) || !objects.is_array())
+        fail(name + ": expected an array \"objects\"");
+    return objects;
 }
 
-size_t SceneBuilder::Impl::countEntries(const Json& objects) {
+size_t SceneBuilder::Impl::countEntries(Value objects) {
     size_t n = 0;
-    std::vector<const Json*> todo{&objects};
+    std::vector<Value> todo{objects};
     while (!todo.empty()) {
-        const Json* list = todo.back();
+        Value list = todo.back();
         todo.pop_back();
-        for (const Json& o : *list) {
+        for (Value o : json::itemsOf(list)) {
             ++n;
-            if (!o.is_object()) continue;
-            auto kids = o.find("children");
-            if (kids != o.end() && kids->is_array()) todo.push_back(&*kids);
+            Value kids;
+            if (json::find(o, "children", kids) && kids.is_array()) todo.push_back(kids);
         }
     }
     return n;

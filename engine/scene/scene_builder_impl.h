@@ -20,7 +20,7 @@ namespace iw {
 
 namespace scenefile {
 
-using json::Json;
+using json::Value;
 
 inline constexpr int kMaxDepth = 100;
 // Prefab instances multiply: a few small files could otherwise fill the memory.
@@ -34,7 +34,7 @@ struct Scope {
 };
 
 struct Override {
-    const Json* value;
+    Value value;
     std::string target;  // "object \"Hull\", component Gun", for messages
     std::string field;
     bool used = false;
@@ -74,12 +74,12 @@ struct Frame {
 };
 
 struct Instance {
-    const Json* entry;
+    Value entry;
     const std::string* file;
 };
 
 struct Item {
-    const Json* object;
+    Value object;
     SceneObject* parent;
     std::vector<Frame> frames;
     std::vector<Instance> instances;  // entries that place this object, outermost first
@@ -109,10 +109,10 @@ struct Failure {
     std::string message;
 };
 
-inline bool hasOnly(const Json& object, std::initializer_list<const char*> keys,
+inline bool hasOnly(Value object, std::initializer_list<const char*> keys,
                     std::string& unknown) {
-    for (const auto& item : object.items()) {
-        const std::string& key = item.key();
+    for (simdjson::dom::key_value_pair member : json::membersOf(object)) {
+        std::string_view key = member.key;
         if (std::none_of(keys.begin(), keys.end(), [&](const char* k) { return key == k; })) {
             unknown = key;
             return false;
@@ -134,7 +134,7 @@ struct SceneBuilder::Impl : json::ReadSink {
     using Item = scenefile::Item;
     using PendingRef = scenefile::PendingRef;
     using Failure = scenefile::Failure;
-    using Json = json::Json;
+    using Value = json::Value;
 
     enum class Stage { Read, Build, Resolve, Done };
 
@@ -149,7 +149,7 @@ struct SceneBuilder::Impl : json::ReadSink {
     Stage stage = Stage::Read;
     std::string failure;
     std::unique_ptr<Scene> scene;
-    std::map<std::string, Json> documents;  // parsed files by path; nodes stay put
+    std::map<std::string, json::Document> documents;  // parsed files by path; nodes stay put
     std::deque<Scope> scopes;
     std::deque<OverrideSet> overrideSets;
     std::vector<Item> work;
@@ -186,8 +186,8 @@ struct SceneBuilder::Impl : json::ReadSink {
 
     // The stages of a load (scene_builder.cpp)
     void read();
-    const Json* objectList(const Json& doc, const std::string& name);
-    static size_t countEntries(const Json& objects);
+    Value objectList(Value doc, const std::string& name);
+    static size_t countEntries(Value objects);
     void build(size_t maxObjects);
     void resolve();
 
@@ -195,15 +195,15 @@ struct SceneBuilder::Impl : json::ReadSink {
     void buildItem(Item& item, std::vector<Item>& stack);
     std::string nameOf(const Item& item);
     SceneObject& makeObject(Item& item, const std::string& name);
-    void applyProperties(const Item& item, SceneObject& obj, const Json& o);
-    int layerOf(const Item& item, const Json& layer);
-    void readTransform(const Item& item, Transform& t, const Json& value);
+    void applyProperties(const Item& item, SceneObject& obj, Value o);
+    int layerOf(const Item& item, Value layer);
+    void readTransform(const Item& item, Transform& t, Value value);
 
     // Components and their fields (scene_builder_objects.cpp)
-    void addComponents(const Item& item, SceneObject& obj, const Json& list);
+    void addComponents(const Item& item, SceneObject& obj, Value list);
     void readComponentFields(const Item& item, Component& c, const ComponentKey& key,
-                             const Json& entry);
-    void readValue(Component* owner, const FieldInfo& field, const Json& value, Scope* scope,
+                             Value entry);
+    void readValue(Component* owner, const FieldInfo& field, Value value, Scope* scope,
                    const ValuePlace& place);
     std::string textOf(const ValuePlace& place) const;
     std::string reference(RefBase& ref, const RefTarget& target, const std::string& path,
@@ -214,8 +214,8 @@ struct SceneBuilder::Impl : json::ReadSink {
     void expandPrefab(Item& item);
     void checkNotIncluded(const Item& item, const std::string& path);
     // Each prefab file is read and parsed once per load, however many instances it has.
-    const Json& prefabRoot(const Item& item, const std::string& path);
-    OverrideSet* readOverrides(const Item& item, const Json& o, const std::string& rootName);
+    Value prefabRoot(const Item& item, const std::string& path);
+    OverrideSet* readOverrides(const Item& item, Value o, const std::string& rootName);
     static std::string canonicalPath(const std::string& path);
     ComponentOverrides overridesOf(const Item& item, const ComponentKey& key);
     // The outermost instance that sets this field wins; the inner ones it hides still count

@@ -5,11 +5,11 @@ namespace iw {
 using namespace scenefile;
 
 void SceneBuilder::Impl::buildItem(Item& item, std::vector<Item>& stack) {
-    const Json& o = *item.object;
+    Value o = item.object;
     if (!o.is_object())
         fail(at(item, "entry " + std::to_string(item.entry) + ": expected an object, got " +
                           json::kindOf(o)));
-    if (o.contains("prefab")) return expandPrefab(item);
+    if (json::has(o, "prefab")) return expandPrefab(item);
     std::string unknown;
     if (!hasOnly(o, {"name", "tag", "layer", "active", "transform", "components", "children"},
                  unknown))
@@ -17,28 +17,31 @@ void SceneBuilder::Impl::buildItem(Item& item, std::vector<Item>& stack) {
     SceneObject& obj = makeObject(item, nameOf(item));
     applyProperties(item, obj, o);
     for (auto inst = item.instances.rbegin(); inst != item.instances.rend(); ++inst)
-        applyProperties(item, obj, *inst->entry);
-    if (auto comps = o.find("components"); comps != o.end()) addComponents(item, obj, *comps);
-    if (auto kids = o.find("children"); kids != o.end()) {
-        if (!kids->is_array())
-            fail(at(item, "children: expected an array, got " + json::kindOf(*kids)));
-        for (size_t i = kids->size(); i-- > 0;)
-            stack.push_back({&(*kids)[i], &obj, item.frames, {}, item.depth + 1, i});
+        applyProperties(item, obj, inst->entry);
+    if (Value comps; json::find(o, "components", comps)) addComponents(item, obj, comps);
+    if (Value kids; json::find(o, "children", kids)) {
+        if (!kids.is_array())
+            fail(at(item, "children: expected an array, got " + json::kindOf(kids)));
+        std::vector<Value> list = json::elementsOf(kids);
+        for (size_t i = list.size(); i-- > 0;)
+            stack.push_back({list[i], &obj, item.frames, {}, item.depth + 1, i});
     }
 }
 
 std::string SceneBuilder::Impl::nameOf(const Item& item) {
-    const Json* name = nullptr;
+    Value name;
+    bool named = false;
     for (const Instance& inst : item.instances)
-        if (!name && inst.entry->contains("name")) name = &(*inst.entry)["name"];
-    if (!name && item.object->contains("name")) name = &(*item.object)["name"];
-    std::string entry = "entry " + std::to_string(item.entry) + ": ";
-    if (!name) fail(at(item, entry + "the object needs a \"name\""));
-    if (!name->is_string())
-        fail(at(item, entry + "name: expected a string, got " + json::kindOf(*name)));
-    const std::string& text = name->get_ref<const std::string&>();
+        if (!named) named = json::find(inst.entry, "name", name);
+    if (!named) named = json::find(item.object, "name", name);
+    if (!named) fail(at(item, "entry " + std::to_string(item.entry) + ": the object needs a \"name\""));
+    if (!name.is_string())
+        fail(at(item, "entry " + std::to_string(item.entry) + ": name: expected a string, got " +
+                          json::kindOf(name)));
+    std::string text(json::textOf(name));
     if (text.find('/') != std::string::npos)
-        fail(at(item, entry + "the name \"" + text + "\" holds a '/'"));
+        fail(at(item, "entry " + std::to_string(item.entry) + ": the name \"" + text +
+                          "\" holds a '/'"));
     return text;
 }
 
@@ -61,39 +64,40 @@ SceneObject& SceneBuilder::Impl::makeObject(Item& item, const std::string& name)
     return obj;
 }
 
-void SceneBuilder::Impl::applyProperties(const Item& item, SceneObject& obj, const Json& o) {
-    if (auto tag = o.find("tag"); tag != o.end()) {
-        if (!tag->is_string()) fail(at(item, "tag: expected a string, got " + json::kindOf(*tag)));
-        if (!project.hasTag(tag->get<std::string>()))
-            fail(at(item, "tag: unknown tag \"" + tag->get<std::string>() +
-                              "\" (project.json lists the tags)"));
-        obj.tag = tag->get<std::string>();
+void SceneBuilder::Impl::applyProperties(const Item& item, SceneObject& obj, Value o) {
+    if (Value tag; json::find(o, "tag", tag)) {
+        if (!tag.is_string()) fail(at(item, "tag: expected a string, got " + json::kindOf(tag)));
+        std::string name(json::textOf(tag));
+        if (!project.hasTag(name))
+            fail(at(item, "tag: unknown tag \"" + name + "\" (project.json lists the tags)"));
+        obj.tag = name;
     }
-    if (auto layer = o.find("layer"); layer != o.end()) obj.layer = layerOf(item, *layer);
-    if (auto active = o.find("active"); active != o.end()) {
-        if (!active->is_boolean())
-            fail(at(item, "active: expected true or false, got " + json::kindOf(*active)));
-        obj.setActive(active->get<bool>());
+    if (Value layer; json::find(o, "layer", layer)) obj.layer = layerOf(item, layer);
+    if (Value active; json::find(o, "active", active)) {
+        if (!active.is_bool())
+            fail(at(item, "active: expected true or false, got " + json::kindOf(active)));
+        obj.setActive(json::as<bool>(active));
     }
-    if (auto t = o.find("transform"); t != o.end()) readTransform(item, obj.transform(), *t);
+    if (Value t; json::find(o, "transform", t)) readTransform(item, obj.transform(), t);
 }
 
-int SceneBuilder::Impl::layerOf(const Item& item, const Json& layer) {
+int SceneBuilder::Impl::layerOf(const Item& item, Value layer) {
     if (layer.is_string()) {
-        auto n = project.layer(layer.get<std::string>());
+        std::string name(json::textOf(layer));
+        auto n = project.layer(name);
         if (!n)
-            fail(at(item, "layer: unknown layer \"" + layer.get<std::string>() +
-                              "\" (project.json lists the layers)"));
+            fail(at(item, "layer: unknown layer \"" + name + "\" (project.json lists the layers)"));
         return *n;
     }
-    if (layer.is_number_integer() && layer.get<int64_t>() >= 0 &&
-        layer.get<int64_t>() < Project::kLayerCount)
-        return int(layer.get<int64_t>());
-    std::string got = layer.is_number_integer() ? layer.dump() : json::kindOf(layer);
+    if (layer.is_int64() && json::as<int64_t>(layer) >= 0 &&
+        json::as<int64_t>(layer) < Project::kLayerCount)
+        return int(json::as<int64_t>(layer));
+    bool whole = layer.is_int64() || layer.is_uint64();
+    std::string got = whole ? json::dumpOf(layer) : json::kindOf(layer);
     fail(at(item, "layer: expected a layer name or a number from 0 to 31, got " + got));
 }
 
-void SceneBuilder::Impl::readTransform(const Item& item, Transform& t, const Json& value) {
+void SceneBuilder::Impl::readTransform(const Item& item, Transform& t, Value value) {
     std::string unknown, problem;
     if (!value.is_object())
         fail(at(item, "transform: expected an object, got " + json::kindOf(value)));
@@ -101,9 +105,9 @@ void SceneBuilder::Impl::readTransform(const Item& item, Transform& t, const Jso
         fail(at(item, "transform: unknown key \"" + unknown + "\""));
     Vec3 v;
     auto part = [&](const char* key, auto&& apply) {
-        auto it = value.find(key);
-        if (it == value.end()) return;
-        if (!json::readNumbers(*it, &v[0], 3, problem))
+        Value it;
+        if (!json::find(value, key, it)) return;
+        if (!json::readNumbers(it, &v[0], 3, problem))
             fail(at(item, std::string("transform ") + key + ": " + problem));
         apply(v);
     };
@@ -112,22 +116,22 @@ void SceneBuilder::Impl::readTransform(const Item& item, Transform& t, const Jso
     part("scale", [&](Vec3 s) { t.setLocalScale(s); });
 }
 
-void SceneBuilder::Impl::addComponents(const Item& item, SceneObject& obj, const Json& list) {
+void SceneBuilder::Impl::addComponents(const Item& item, SceneObject& obj, Value list) {
     if (!list.is_array())
         fail(at(item, "components: expected an array, got " + json::kindOf(list)));
     std::map<std::string, size_t> perType;
-    for (size_t i = 0; i < list.size(); ++i) {
-        const Json& entry = list[i];
+    size_t i = 0;
+    for (Value entry : json::itemsOf(list)) {
         std::string place = "components[" + std::to_string(i) + "]: ";
         std::string unknown;
         if (!entry.is_object())
             fail(at(item, place + "expected an object, got " + json::kindOf(entry)));
         if (!hasOnly(entry, {"type", "enabled", "fields"}, unknown))
             fail(at(item, place + "unknown key \"" + unknown + "\""));
-        auto type = entry.find("type");
-        if (type == entry.end() || !type->is_string())
+        Value type;
+        if (!json::find(entry, "type", type) || !type.is_string())
             fail(at(item, place + "expected a \"type\" name"));
-        const std::string& name = type->get_ref<const std::string&>();
+        std::string name(json::textOf(type));
         if (name == TypeInfo::of<Transform>().name)
             fail(at(item, place + "the transform is given by \"transform\", not as a component"));
         const TypeInfo* info = world.types().find(name);
@@ -136,40 +140,45 @@ void SceneBuilder::Impl::addComponents(const Item& item, SceneObject& obj, const
             fail(at(item, place + "the component type \"" + name + "\" cannot be created"));
         Component& c = obj.addComponent(*info);
         ComponentKey key{name, perType[name]++};
-        if (auto enabled = entry.find("enabled"); enabled != entry.end()) {
-            if (!enabled->is_boolean())
+        if (Value enabled; json::find(entry, "enabled", enabled)) {
+            if (!enabled.is_bool())
                 fail(at(item, "component " + key.text() + ", enabled: expected true or false"));
-            c.setEnabled(enabled->get<bool>());
+            c.setEnabled(json::as<bool>(enabled));
         }
         readComponentFields(item, c, key, entry);
+        ++i;
     }
 }
 
 void SceneBuilder::Impl::readComponentFields(const Item& item, Component& c,
-                                             const ComponentKey& key, const Json& entry) {
+                                             const ComponentKey& key, Value entry) {
     const TypeInfo& info = c.type();
     std::string where = "component " + key.text() + ", ";
-    const Json* fields = nullptr;
-    if (auto f = entry.find("fields"); f != entry.end()) {
-        if (!f->is_object())
-            fail(at(item, where + "fields: expected an object, got " + json::kindOf(*f)));
-        fields = &*f;
-        for (const auto& [name, value] : f->items())
-            if (!info.findField(name))
-                fail(at(item, where + "field " + name + ": no such field in " + info.name));
+    // The entry's values by field, found in one pass (the last, for a field written twice).
+    std::vector<std::optional<Value>> given(info.fields.size());
+    if (Value fields; json::find(entry, "fields", fields)) {
+        if (!fields.is_object())
+            fail(at(item, where + "fields: expected an object, got " + json::kindOf(fields)));
+        for (simdjson::dom::key_value_pair member : json::membersOf(fields)) {
+            const FieldInfo* field = info.findField(member.key);
+            if (!field)
+                fail(at(item, where + "field " + std::string(member.key) + ": no such field in " +
+                                  info.name));
+            given[size_t(field - info.fields.data())] = member.value;
+        }
     }
     ComponentOverrides overrides = overridesOf(item, key);
-    for (const FieldInfo& field : info.fields) {
+    for (size_t i = 0; i < info.fields.size(); ++i) {
+        const FieldInfo& field = info.fields[i];
         if (auto [o, set] = findOverride(overrides, field.name); o) {
-            readValue(&c, field, *o->value, set->scope, {nullptr, nullptr, set, o});
-        } else if (fields) {
-            if (auto value = fields->find(field.name); value != fields->end())
-                readValue(&c, field, *value, item.frames.back().scope, {&item, &where});
+            readValue(&c, field, o->value, set->scope, {nullptr, nullptr, set, o});
+        } else if (given[i]) {
+            readValue(&c, field, *given[i], item.frames.back().scope, {&item, &where});
         }
     }
 }
 
-void SceneBuilder::Impl::readValue(Component* owner, const FieldInfo& field, const Json& value,
+void SceneBuilder::Impl::readValue(Component* owner, const FieldInfo& field, Value value,
                                    Scope* scope, const ValuePlace& place) {
     readScope = scope;
     readPlace = place;

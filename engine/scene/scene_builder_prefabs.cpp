@@ -5,26 +5,31 @@ namespace iw {
 using namespace scenefile;
 
 void SceneBuilder::Impl::expandPrefab(Item& item) {
-    const Json& o = *item.object;
+    Value o = item.object;
     std::string unknown;
     std::string entry = "entry " + std::to_string(item.entry) + ": ";
     if (!hasOnly(o, {"prefab", "name", "tag", "layer", "active", "transform", "overrides"},
                  unknown))
         fail(at(item, entry + "unknown key \"" + unknown + "\" for a prefab instance"));
-    if (!o["prefab"].is_string())
-        fail(at(item, entry + "prefab: expected a path, got " + json::kindOf(o["prefab"])));
-    AssetPath where = normalAssetPath(o["prefab"].get<std::string>());
-    if (!where.error.empty())
-        fail(at(item, entry + "prefab " + o["prefab"].get<std::string>() + ": " + where.error));
+    Value prefab;
+    json::find(o, "prefab", prefab);
+    if (!prefab.is_string())
+        fail(at(item, entry + "prefab: expected a path, got " + json::kindOf(prefab)));
+    std::string path(json::textOf(prefab));
+    AssetPath where = normalAssetPath(path);
+    if (!where.error.empty()) fail(at(item, entry + "prefab " + path + ": " + where.error));
     checkNotIncluded(item, where.relative);
-    const Json& root = prefabRoot(item, where.relative);
+    Value root = prefabRoot(item, where.relative);
 
-    scopes.push_back({false, nullptr, root["name"].get<std::string>()});
-    OverrideSet* overrides = readOverrides(item, o, root["name"].get<std::string>());
+    Value rootName;
+    json::find(root, "name", rootName);
+    std::string name(json::textOf(rootName));
+    scopes.push_back({false, nullptr, name});
+    OverrideSet* overrides = readOverrides(item, o, name);
     Frame frame{&documents.find(where.relative)->first, &scopes.back(), overrides, "", true};
-    Item rootItem{&root, item.parent, item.frames, item.instances, item.depth, item.entry};
+    Item rootItem{root, item.parent, item.frames, item.instances, item.depth, item.entry};
     rootItem.frames.push_back(frame);
-    rootItem.instances.push_back({&o, item.frames.back().file});
+    rootItem.instances.push_back({o, item.frames.back().file});
     // An instance is one step of a spread load: its whole subtree is built now.
     std::vector<Item> local{std::move(rootItem)};
     while (!local.empty()) {
@@ -45,60 +50,58 @@ void SceneBuilder::Impl::checkNotIncluded(const Item& item, const std::string& p
 }
 
 // Each prefab file is read and parsed once per load, however many instances it has.
-const Json& SceneBuilder::Impl::prefabRoot(const Item& item, const std::string& path) {
+Value SceneBuilder::Impl::prefabRoot(const Item& item, const std::string& path) {
     auto found = documents.find(path);
     if (found == documents.end()) {
         AssetPath where = resolveAssetPath(assets.root(), path);
         std::string text, problem = where.error;
         if (!problem.empty() || !readTextFile(where.file, text, problem))
             fail(at(item, "prefab " + path + ": " + problem));
-        Json doc;
+        json::Document doc;
         if (!json::parse(text, doc, problem)) fail(path + ": " + problem);
         found = documents.emplace(path, std::move(doc)).first;
     }
-    const Json* objects = objectList(found->second, path);
-    if (objects->size() != 1)
+    std::vector<Value> objects = json::elementsOf(objectList(found->second.root(), path));
+    if (objects.size() != 1)
         fail(path + ": a prefab holds exactly one root object, not " +
-             std::to_string(objects->size()));
-    const Json& root = (*objects)[0];
-    if (!root.is_object() || !root.contains("name") || !root["name"].is_string())
+             std::to_string(objects.size()));
+    Value root = objects[0], name;
+    if (!root.is_object() || !json::find(root, "name", name) || !name.is_string())
         fail(path + ": the root object of a prefab needs a \"name\"");
     return root;
 }
 
-OverrideSet* SceneBuilder::Impl::readOverrides(const Item& item, const Json& o,
+OverrideSet* SceneBuilder::Impl::readOverrides(const Item& item, Value o,
                                                const std::string& rootName) {
-    auto list = o.find("overrides");
-    if (list == o.end()) return nullptr;
+    Value list, name;
+    if (!json::find(o, "overrides", list)) return nullptr;
     const Frame& outer = item.frames.back();
-    auto name = o.find("name");
+    bool named = json::find(o, "name", name) && name.is_string();
     std::string instance =
-        joinPath(outer.pathInFile(),
-                 name != o.end() && name->is_string() ? name->get<std::string>() : rootName);
+        joinPath(outer.pathInFile(), named ? std::string(json::textOf(name)) : rootName);
     overrideSets.push_back({*outer.file, outer.scope, instance, {}});
     OverrideSet& set = overrideSets.back();
-    if (!list->is_array())
-        fail(at(item, "overrides: expected an array, got " + json::kindOf(*list)));
-    for (size_t i = 0; i < list->size(); ++i) {
-        const Json& e = (*list)[i];
-        std::string place = "overrides[" + std::to_string(i) + "]: ";
+    if (!list.is_array())
+        fail(at(item, "overrides: expected an array, got " + json::kindOf(list)));
+    size_t i = 0;
+    for (Value e : json::itemsOf(list)) {
+        std::string place = "overrides[" + std::to_string(i++) + "]: ";
         std::string unknown;
         if (!e.is_object() || !hasOnly(e, {"path", "component", "fields"}, unknown))
             fail(at(item, place + "expected {\"path\", \"component\", \"fields\"}"));
-        auto path = e.find("path");
-        auto comp = e.find("component");
-        auto fields = e.find("fields");
-        if (path != e.end() && !path->is_string())
-            fail(at(item, place + "path: expected a string"));
-        if (comp == e.end() || !comp->is_string())
+        Value path, comp, fields;
+        bool hasPath = json::find(e, "path", path);
+        if (hasPath && !path.is_string()) fail(at(item, place + "path: expected a string"));
+        if (!json::find(e, "component", comp) || !comp.is_string())
             fail(at(item, place + "expected a \"component\" type"));
-        if (fields == e.end() || !fields->is_object())
+        if (!json::find(e, "fields", fields) || !fields.is_object())
             fail(at(item, place + "expected an object \"fields\""));
-        std::string rel = path == e.end() ? "" : canonicalPath(path->get<std::string>());
-        ComponentKey key = parseComponentKey(comp->get<std::string>());
-        for (const auto& [field, value] : fields->items()) {
+        std::string rel = hasPath ? canonicalPath(std::string(json::textOf(path))) : "";
+        ComponentKey key = parseComponentKey(json::textOf(comp));
+        for (simdjson::dom::key_value_pair member : json::membersOf(fields)) {
+            std::string field(member.key);
             std::string target = "object \"" + rel + "\", component " + key.text();
-            set.byComponent[overrideKey(rel, key)][field] = {&value, std::move(target), field};
+            set.byComponent[overrideKey(rel, key)][field] = {member.value, std::move(target), field};
         }
     }
     return &set;

@@ -1,3 +1,4 @@
+#include "engine/scene/json_codec.h"
 #include "engine/scene/json_parse.h"
 
 #include <gtest/gtest.h>
@@ -5,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 namespace iw {
@@ -45,6 +47,33 @@ void expectAsReference(const std::string& text, const std::string& name) {
     if (fastOk) expectSame(fast, reference, name);
 }
 
+// A document's value reads as the tree: the same kinds and numbers, and for an object the
+// same keys, each finding the value the tree keeps (the last, for a key written twice).
+void expectReadsAs(json::Value v, const Json& tree, const std::string& where) {
+    ASSERT_EQ(json::kindOf(v), json::kindOf(tree)) << where;
+    if (tree.is_object()) {
+        std::set<std::string> keys;
+        for (auto member : json::membersOf(v)) keys.insert(std::string(member.key));
+        ASSERT_EQ(keys.size(), tree.size()) << where;
+        for (const auto& [key, value] : tree.items()) {
+            json::Value found;
+            ASSERT_TRUE(json::find(v, key, found)) << where << "/" << key;
+            expectReadsAs(found, value, where + "/" + key);
+        }
+    } else if (tree.is_array()) {
+        std::vector<json::Value> items = json::elementsOf(v);
+        ASSERT_EQ(items.size(), tree.size()) << where;
+        for (size_t i = 0; i < items.size(); ++i)
+            expectReadsAs(items[i], tree[i], where + "/" + std::to_string(i));
+    } else if (tree.is_number()) {
+        EXPECT_EQ(json::dumpOf(v), tree.dump()) << where;
+    } else if (tree.is_string()) {
+        EXPECT_EQ(json::textOf(v), tree.get<std::string>()) << where;
+    } else if (tree.is_boolean()) {
+        EXPECT_EQ(json::as<bool>(v), tree.get<bool>()) << where;
+    }
+}
+
 std::string nested(int depth) {
     return std::string(size_t(depth), '[') + std::string(size_t(depth), ']');
 }
@@ -73,6 +102,29 @@ TEST(JsonParse, ReadsEveryTextAsNlohmannJsonDoes) {
     };
     for (size_t i = 0; i < std::size(cases); ++i)
         expectAsReference(cases[i], "case " + std::to_string(i) + " " + cases[i].substr(0, 40));
+}
+
+// Text that simdjson alone would refuse or read otherwise (a byte order mark, integers past
+// 64 bits, escapes, a key written twice) reads as nlohmann-json reads it.
+TEST(JsonParse, ADocumentReadsAsNlohmannJsonReadsTheText) {
+    const std::string cases[] = {
+        R"({"a": [1, -2, 2.5, true, null, "x"], "b": {"c": {}}})",
+        "\xef\xbb\xbf{\"a\": 1}",
+        "[18446744073709551616, -9223372036854775809, 1e2, -0, 0]",
+        R"({"k": "\u00e9\ud83d\ude00\n", "j": "\u0000"})",
+        R"({"k": 1, "j": 2, "k": {"z": 3}})",
+        R"(["\udc00"])", "[1,]", "[1e400]", nested(json::maxDepth + 1),
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        std::string name = "case " + std::to_string(i);
+        Json tree;
+        json::Document doc;
+        std::string treeError, docError;
+        bool treeOk = json::parseReference(cases[i], tree, treeError);
+        ASSERT_EQ(json::parse(cases[i], doc, docError), treeOk) << name << ": " << docError;
+        EXPECT_EQ(docError, treeError) << name;
+        if (treeOk) expectReadsAs(doc.root(), tree, name);
+    }
 }
 
 TEST(JsonParse, NestingPastTheLimitIsRefusedWithItsPlace) {
