@@ -66,6 +66,8 @@ public:
     // local pose, an ancestor's, or a new parent. Compare it with a value kept from an
     // earlier read to learn whether the transform moved since; it never returns 0.
     uint64_t poseVersion() const { return fresh().version; }
+    // Asks the processor for what poseVersion() reads, ahead of a scan over many transforms.
+    void prefetchPose() const { __builtin_prefetch(&stale); }
 
 private:
     friend class Scene;

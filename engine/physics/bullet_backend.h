@@ -56,14 +56,14 @@ struct Node {
 // costs as few cache lines as can be.
 struct ColliderEntry : Node {
     explicit ColliderEntry(Backend& b) : Node(Kind::Collider, b) {}
-    Collider* component = nullptr;
-    SceneObject* object = nullptr;  // the collider's object
-    uint64_t poseSeen = 0;  // the object's pose version when last checked; 0 for none
-    int layer = 0;
     uint32_t id = 0;
+    int layer = 0;
     bool builtTrigger = false;
     bool needsHome = false;
     bool part = false;  // a solid part of its body's shape
+    Collider* component = nullptr;
+    SceneObject* object = nullptr;  // the collider's object
+    uint64_t poseSeen = 0;  // the object's pose version when last checked; 0 for none
     bool inWorld = false;
     bool keptAwake = false;  // in the world and never sleeping: a trigger or riding on a body
     ColliderShape built;     // the shape as last built

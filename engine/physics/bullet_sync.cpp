@@ -176,13 +176,62 @@ inline bool Backend::unchanged(const ColliderEntry& e) {
            e.object->transform().poseVersion() == e.poseSeen && c.hasShape(e.built);
 }
 
+namespace {
+
+// Entries, their components, objects and transforms lie apart on the heap, and a scan that
+// finds nothing changed spends its time waiting for them. Asking for the lines of entries a
+// few places ahead (each step of the chain once the one before has had time to arrive) lets
+// those loads overlap.
+constexpr size_t kEntryAhead = 16;
+constexpr size_t kPartsAhead = 8;
+constexpr size_t kTransformAhead = 4;
+
+void prefetch(const void* p) { __builtin_prefetch(p); }
+
+template <class Entry>
+const Entry* ahead(const std::vector<std::unique_ptr<Entry>>& list, size_t i, size_t n) {
+    return i + n < list.size() ? list[i + n].get() : nullptr;
+}
+
+void prefetchBodyScan(const std::vector<std::unique_ptr<BodyEntry>>& bodies, size_t i) {
+    if (const BodyEntry* e = ahead(bodies, i, kEntryAhead)) {
+        prefetch(e);
+        prefetch(&e->comRequest);
+    }
+    if (const BodyEntry* e = ahead(bodies, i, kPartsAhead)) {
+        prefetch(&e->component->mass);
+        e->transform->prefetchPose();
+    }
+}
+
+void prefetchColliderScan(const std::vector<std::unique_ptr<ColliderEntry>>& colliders,
+                          size_t i) {
+    if (const ColliderEntry* e = ahead(colliders, i, kEntryAhead)) {
+        prefetch(e);
+        prefetch(&e->built);
+    }
+    if (const ColliderEntry* e = ahead(colliders, i, kPartsAhead)) {
+        prefetch(e->component);  // its type, for the shape check
+        prefetch(&e->component->isTrigger);
+        prefetch(&e->object->layer);
+    }
+    if (const ColliderEntry* e = ahead(colliders, i, kTransformAhead))
+        e->object->transform().prefetchPose();
+}
+
+}  // namespace
+
 void Backend::syncScene() {
     flush();
-    for (auto& b : bodies)
-        if (!unchanged(*b)) syncBody(*b);
+    for (size_t i = 0; i < bodies.size(); ++i) {
+        prefetchBodyScan(bodies, i);
+        if (!unchanged(*bodies[i])) syncBody(*bodies[i]);
+    }
     rehomeMovedColliders();
-    for (auto& c : colliders)
-        if (!unchanged(*c)) syncCollider(*c);
+    for (size_t i = 0; i < colliders.size(); ++i) {
+        prefetchColliderScan(colliders, i);
+        if (!unchanged(*colliders[i])) syncCollider(*colliders[i]);
+    }
     for (auto& j : joints)
         if (j->alive && !(settingsOf(*j->component) == j->applied)) j->dirty = pending = true;
     flush();
