@@ -9,8 +9,6 @@ namespace art {
 
 namespace {
 
-Quat alongZ() { return iw::angleAxis(90, iw::axis::right); }
-
 constexpr PartPlacement<RobotPart> kRobotPose[] = {
     {RobotPart::Torso, {0, 2.7f, 0}, false},    {RobotPart::Head, {0, 4.85f, 0}, false},
     {RobotPart::Arm, {1.55f, 4.35f, 0}, false}, {RobotPart::Arm, {-1.55f, 4.35f, 0}, true},

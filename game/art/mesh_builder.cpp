@@ -7,8 +7,6 @@ namespace art {
 
 namespace {
 
-constexpr float kTwoPi = 6.2831853f;
-
 Vec3 apply(const Mat4& m, Vec3 p) { return Vec3(m * iw::Vec4(p, 1)); }
 
 }  // namespace

@@ -19,6 +19,11 @@ using iw::Quat;
 using iw::Vec2;
 using iw::Vec3;
 
+constexpr float kTwoPi = 6.2831853f;
+
+// Turns a solid built along +y (a prism, a cone) to lie along +z: barrels, masts laid down.
+inline Quat alongZ() { return iw::angleAxis(90, iw::axis::right); }
+
 class MeshBuilder {
 public:
     // Solids are placed through the current transform (identity at first).

@@ -10,7 +10,6 @@ namespace art {
 namespace {
 
 Quat turnY(float degrees) { return iw::angleAxis(degrees, iw::axis::up); }
-Quat alongZ() { return iw::angleAxis(90, iw::axis::right); }  // a prism's +y onto +z
 
 struct Station {
     float t;          // 0 stern, 1 bow

@@ -12,8 +12,6 @@ namespace art {
 
 namespace {
 
-constexpr float kTwoPi = 6.2831853f;
-
 // A seeded stream of numbers in [0, 1), the same on every machine.
 struct Noise {
     uint32_t state;

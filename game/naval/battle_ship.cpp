@@ -41,9 +41,6 @@ bool stopsAtDeath(const iw::Component& c) {
            c.type().name != "KitMesh";
 }
 
-// The centre of mass is rebuilt into the body only when it moved this far.
-constexpr float kComTolerance = 1e-3f;
-
 }  // namespace
 
 void InputHandler::describeRecord(iw::RecordBuilder<InputHandler>& r) {

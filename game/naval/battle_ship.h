@@ -34,6 +34,8 @@ public:
     enum class ShipType { Ally = 0, Enemy = 1 };
 
     static constexpr float kAimRange = 600;  // units the aim ray reaches
+    // A hull's centre of mass is written into its body again only when it moved this far.
+    static constexpr float kComTolerance = 1e-3f;
 
     iw::Ref<FLoatObjectScript> floatObject;
     iw::Ref<AIBattleShip> aiBattleShip;

@@ -5,6 +5,7 @@
 #include "engine/physics/rigid_body.h"
 #include "engine/render/particle_system.h"
 #include "engine/ui/slider.h"
+#include "game/naval/battle_ship.h"
 #include "game/naval/layers.h"
 #include "game/player/character.h"
 #include "game/session/event_manager.h"
@@ -13,12 +14,6 @@
 #include <glm/gtx/norm.hpp>
 
 namespace {
-
-// The centre of mass is written into the body again only when it moved this far.
-constexpr float kComTolerance = 1e-3f;
-
-// The layer of the player's forms (assets/project.json).
-constexpr int kPlayerLayer = 9;
 
 bool isPlayer(const iw::Collider& c) { return c.object().tag == "Player"; }
 
@@ -70,7 +65,7 @@ void EnemyAI::holdCentreOfMass() {
         return;
     }
     const iw::Vec3 local = glm::inverse(rb->rotation()) * (comWorld - rb->position());
-    if (glm::length2(local - rb->centerOfMass()) > kComTolerance * kComTolerance)
+    if (glm::length2(local - rb->centerOfMass()) > BattleShip::kComTolerance * BattleShip::kComTolerance)
         rb->setCenterOfMass(local);
 }
 
@@ -116,7 +111,7 @@ void EnemyCannons::describe(iw::TypeBuilder& t) {
 void EnemyCannons::onStart() {
     rootAI = object().getComponentInParent<EnemyAI>(true);
     // The player's forms are on their own layer, which the shot must reach as well.
-    attackMask = int(layers::kBodyMask | iw::layerBit(kPlayerLayer));
+    attackMask = int(layers::kBodyMask | iw::layerBit(layers::kPlayer));
 }
 
 void EnemyCannons::onUpdate() {

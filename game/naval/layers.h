@@ -6,6 +6,8 @@
 namespace layers {
 constexpr int kWater = 4;
 constexpr int kBody = 8;
+constexpr int kPlayer = 9;
+constexpr int kRagdoll = 10;
 constexpr iw::LayerMask kWaterMask = iw::layerBit(kWater);
 constexpr iw::LayerMask kBodyMask = iw::layerBit(kBody);
 }  // namespace layers

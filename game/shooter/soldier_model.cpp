@@ -6,6 +6,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/rigid_body.h"
 #include "game/art/figure_rig.h"
+#include "game/naval/layers.h"
 
 #include <map>
 
@@ -97,7 +98,7 @@ void SoldierModel::buildRagdoll(iw::SceneObject& figure) {
         iw::Transform* bone = anim->boneTransform(limb.bone);
         if (!bone) continue;
         iw::SceneObject& o = bone->object();
-        o.layer = kRagdollLayer;
+        o.layer = layers::kRagdoll;
         addCollider(o, limb).isTrigger = true;
         auto& body = o.addComponent<iw::RigidBody>();
         body.mass = limb.mass;

@@ -15,8 +15,6 @@ public:
     static constexpr const char* typeName = "MTP.SoldierModel";
     static void describe(iw::TypeBuilder& t);
 
-    static constexpr int kRagdollLayer = 10;
-
     std::string side = "Friend";  // "Friend" or "Foe"
     std::string controller = "TPSAnimatorContoller";
     bool ragdoll = true;

@@ -8,6 +8,7 @@
 #include "engine/render/mesh.h"
 #include "engine/render/mesh_filter.h"
 #include "engine/render/renderer.h"
+#include "game/naval/layers.h"
 #include "game/player/camera_manager.h"
 #include "game/player/character.h"
 #include "game/session/all_ref.h"
@@ -18,9 +19,6 @@ namespace MTP {
 
 namespace {
 
-constexpr int kWaterLayer = 4;
-constexpr int kPlayerLayer = 9;
-constexpr int kRagdollLayer = 10;
 constexpr float kRestDrag = 4;
 constexpr float kMovingStick = 0.05f;      // a deflection above this counts as moving
 constexpr float kParameterDamping = 0.15f;  // seconds
@@ -67,9 +65,9 @@ iw::Animator* StatesManager::liveAnim() const {
 }
 
 void StatesManager::Init() {
-    ignoreGroundCheckLayers = iw::kAllLayers & ~(iw::layerBit(kWaterLayer) |
-                                                 iw::layerBit(kPlayerLayer) |
-                                                 iw::layerBit(kRagdollLayer));
+    ignoreGroundCheckLayers = iw::kAllLayers & ~(layers::kWaterMask |
+                                                 iw::layerBit(layers::kPlayer) |
+                                                 iw::layerBit(layers::kRagdoll));
     CreateModel();
     if (animHook) animHook->Init(*this);
     if (r_manager) r_manager->Init();
@@ -113,7 +111,7 @@ void StatesManager::SetupRagdoll() {
     rag_cols.clear();
     if (!activeModel) return;
     if (auto* physics = world().service<iw::PhysicsWorld>())
-        physics->setLayerCollision(kPlayerLayer, kRagdollLayer, false);
+        physics->setLayerCollision(layers::kPlayer, layers::kRagdoll, false);
     for (iw::RigidBody* body : activeModel->getComponentsInChildren<iw::RigidBody>(true)) {
         iw::Collider* col = body->object().getComponent<iw::Collider>();
         rag_rigids.emplace_back(body);

@@ -15,6 +15,7 @@
 #include "engine/scene/asset_store.h"
 #include "engine/ui/slider.h"
 #include "game/game_types.h"
+#include "game/naval/layers.h"
 #include "game/session/all_ref.h"
 #include "game/shooter/animator_hook.h"
 #include "game/shooter/input_hadler.h"
@@ -97,7 +98,7 @@ protected:
     SceneObject& makeGun(const std::string& name, SceneObject& parent) {
         SceneObject& gun = make(name, &parent);
         gun.setActive(false);
-        gun.layer = MTP::SoldierModel::kRagdollLayer;
+        gun.layer = layers::kRagdoll;
         auto& hook = gun.addComponent<MTP::WeaponHook>();
         hook.power = 10;
         SceneObject& muzzle = make("Muzzle", &gun);

@@ -2,6 +2,7 @@
 
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
+#include "engine/render/gl/blend_state.h"
 #include "engine/render/gl/shaders.h"
 #include "engine/render/gl/texture_cache.h"
 #include "engine/render/line_renderer.h"
@@ -16,14 +17,6 @@ namespace {
 Vec3 ribbonSide(Vec3 tangent, Vec3 toCamera, Vec3 fallback) {
     Vec3 side = normalizeSafe(glm::cross(tangent, toCamera));
     return side == Vec3(0) ? fallback : side;
-}
-
-void setBlend(BlendMode mode) {
-    glEnable(GL_BLEND);
-    if (mode == BlendMode::Additive)
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    else
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "engine/render/renderer.h"
 #include "engine/render/skinned_mesh_renderer.h"
 #include "engine/render/sprite_renderer.h"
+#include "engine/render/gl/blend_state.h"
 #include "engine/scene/asset_store.h"
 #include "engine/scene/project.h"
 #include "engine/services/video.h"
@@ -57,15 +58,6 @@ void setCull(CullMode mode, bool mirrored) {
     glCullFace(mode == CullMode::Front ? GL_FRONT : GL_BACK);
     // A mirroring scale turns clockwise corners counter-clockwise on the screen.
     glFrontFace(mirrored ? GL_CCW : GL_CW);
-}
-
-void setBlend(BlendMode mode) {
-    if (mode == BlendMode::Opaque) {
-        glDisable(GL_BLEND);
-        return;
-    }
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, mode == BlendMode::Additive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
 }
 
 // The sea is on the project's "Water" layer; a project without one shows it to every camera.

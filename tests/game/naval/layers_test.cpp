@@ -18,6 +18,8 @@ TEST(GameLayers, AgreeWithTheProjectTable) {
     ASSERT_TRUE(project) << error;
     EXPECT_EQ(project->layerMask("Water"), layers::kWaterMask);
     EXPECT_EQ(project->layerMask("Body"), layers::kBodyMask);
+    EXPECT_EQ(project->layer("Player"), layers::kPlayer);
+    EXPECT_EQ(project->layer("Ragdoll"), layers::kRagdoll);
     EXPECT_EQ(layers::kWaterMask, layerBit(layers::kWater));
 }
 
