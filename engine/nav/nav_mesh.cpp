@@ -254,6 +254,13 @@ bool NavMesh::requestGoal(NavMeshAgent& agent, Vec3 target) {
     return backend->requestTarget(agent.crowdIndex, goal);
 }
 
+void NavMesh::endFrame() {
+    const bool waiting = std::any_of(agents.begin(), agents.end(), [](const NavMeshAgent* a) {
+        return a->crowdIndex < 0 && !a->placeTried;
+    });
+    if (dirty && waiting) rebuild();
+}
+
 void NavMesh::simulate(float step) {
     if (agents.empty()) return;
     for (NavMeshAgent* a : agents)

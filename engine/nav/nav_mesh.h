@@ -5,7 +5,9 @@
 // Baking: the first use after a scene loads (an agent starting, a query) gathers the geometry
 // and hashes it with the settings. A cache file for the scene holding that hash is read; a
 // missing, stale or damaged one is baked again and rewritten. Surfaces made or destroyed later
-// make the next use bake again; agents then stand on the new mesh where they are.
+// make the next use bake again; agents then stand on the new mesh where they are. An agent
+// that joined this frame has the mesh made at the frame's end, so a level that starts paused
+// behind its instructions does not bake in its first step of play.
 //
 // Agents move in the physics step, after the physics simulation: the crowd (paths, steering,
 // avoidance of each other) runs on the fixed 0.02 s step, so walks repeat exactly, freeze at
@@ -76,6 +78,7 @@ public:
     void debugLines(std::vector<Vec3>& meshEdges, std::vector<Vec3>& agentPaths);
 
     void simulate(float step) override;
+    void endFrame() override;
     void sceneUnloading(Scene&) override;
 
 private:

@@ -90,6 +90,25 @@ TEST_F(AgentTest, PathIsPendingUntilTheNextStepThenFollowed) {
     EXPECT_NEAR(a.destination().x, 10, 0.01f);
 }
 
+// A level that starts paused behind its instructions must not bake in its first step of play.
+TEST_F(AgentTest, AnAgentThatJoinsWhileTimeStandsStillHasItsMeshMadeAtTheFrameEnd) {
+    island("Ground", 0, 0, 40, 40);
+    world.setTimeScale(0);
+    steps(1);
+    EXPECT_EQ(nav->source(), NavMesh::Source::None) << "no agent, no bake";
+
+    NavMeshAgent& a = agent("Walker", {-10, 0, 0});
+    steps(1);
+    EXPECT_EQ(nav->source(), NavMesh::Source::Baked);
+    const uint64_t made = nav->version();
+
+    world.setTimeScale(1);
+    ASSERT_TRUE(a.setDestination({10, 0, 0}));
+    seconds(1);
+    EXPECT_EQ(nav->version(), made) << "the first steps of play bake nothing again";
+    EXPECT_GT(a.object().transform().position().x, -9.5f);
+}
+
 TEST_F(AgentTest, RemainingDistanceFollowsThePathAroundAWallAndFallsAsItWalks) {
     SceneObject& ground = island("Ground", 0, 0, 40, 40);
     // A wall across the straight line, open only at its far end.
