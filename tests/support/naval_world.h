@@ -13,24 +13,13 @@
 #include "engine/render/camera.h"
 #include "engine/render/render_settings.h"
 #include "game/player/camera_manager.h"
+#include "tests/support/button_tapper.h"
 #include "tests/support/game_world.h"
 #include "tests/support/test_world.h"
 
 #include <fstream>
 
 namespace iw::test {
-
-// Presses virtual buttons for exactly one frame, as a finger tapping them would.
-class ButtonTapper : public InputSource {
-public:
-    std::vector<std::string> queued, held;
-    void poll(Input& input) override {
-        for (auto& name : held) input.setButton(name, false);
-        held = std::move(queued);
-        queued.clear();
-        for (auto& name : held) input.setButton(name, true);
-    }
-};
 
 class NavalWorld : public TestWorld {
 protected:

@@ -11,6 +11,9 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/rigid_body.h"
 #include "engine/render/line_renderer.h"
+#include "engine/render/mesh_filter.h"
+#include "engine/render/primitives.h"
+#include "engine/render/renderer.h"
 #include "engine/render/render_types.h"
 #include "engine/scene/asset_store.h"
 #include "engine/ui/slider.h"
@@ -22,16 +25,19 @@
 #include "game/shooter/soldier_model.h"
 #include "game/shooter/states_manager.h"
 #include "game/shooter/weapon_hook.h"
+#include "tests/support/assets_dir.h"
 #include "tests/support/enemy_world.h"
 
-#include <cstdlib>
 
 namespace iw::test {
 
 class ShooterWorld : public EnemyWorld {
 protected:
+    // The size of a test gun's model (a box on its "Model" child).
+    static constexpr Vec3 kGunSize{0.1f, 0.2f, 0.8f};
+
     ShooterWorld() {
-        auto& store = world.addService(std::make_unique<AssetStore>(std::getenv("IW_ASSETS")));
+        auto& store = world.addService(std::make_unique<AssetStore>(assetsDir()));
         registerRenderAssets(store);
         registerAnimAssets(store);
         world.addService(std::make_unique<AnimationSystem>());
@@ -108,6 +114,10 @@ protected:
         hook.laserPoint = &muzzle.transform();
         hook.laserLine = &laser;
         hook.leftHandIk = &make("LeftHandIk", &gun).transform();
+        SceneObject& body = make("Model", &gun);
+        body.layer = layers::kRagdoll;
+        body.addComponent<MeshFilter>().setSharedMesh(std::make_shared<Mesh>(makeBox(kGunSize)));
+        body.addComponent<MeshRenderer>();
         return gun;
     }
 

@@ -89,7 +89,8 @@ TEST_F(FigureSkin, TheBodyIsBentByTheFiguresBoneObjects) {
             EXPECT_EQ(skin->bones[size_t(k.skeleton.find(bone))].get(), animator->boneTransform(bone));
         world.destroy(f);
     }
-    EXPECT_FALSE(world.log().contains("error"));
+    for (const iw::LogLine& line : world.log().lines())
+        EXPECT_NE(line.level, iw::LogLevel::Error) << line.text;
 }
 
 // A cloned figure (a template instanced by a spawner) is bent by its own bones.

@@ -15,6 +15,8 @@
 #include "game/runner/course_parts.h"
 #include "game/runner/runner_animation.h"
 #include "game/session/level_manager.h"
+#include "tests/support/assets_dir.h"
+#include "tests/support/button_tapper.h"
 #include "tests/support/test_world.h"
 
 #include <cstdlib>
@@ -23,17 +25,6 @@
 
 namespace iw {
 namespace {
-
-// Writes queued presses during the input read, as a device would, and lets them go a frame later.
-class Presses : public InputSource {
-public:
-    std::vector<std::string> pending, held;
-    void poll(Input& input) override {
-        for (auto& b : held) input.setButton(b, false);
-        held = std::exchange(pending, {});
-        for (auto& b : held) input.setButton(b, true);
-    }
-};
 
 // Stands in for the level flow on "GameController": notes each breath call and when it came.
 class BreathCalls : public Component {
@@ -58,7 +49,7 @@ protected:
     RunnerTest() {
         physics = &world.addService(std::make_unique<PhysicsWorld>());
         input = &world.addService(std::make_unique<Input>());
-        presses = &static_cast<Presses&>(input->addSource(std::make_unique<Presses>()));
+        presses = &static_cast<test::ButtonTapper&>(input->addSource(std::make_unique<test::ButtonTapper>()));
         world.addService(std::make_unique<Audio>());
         breath = &make<BreathCalls>("GameController");
         swimSound = &make<AudioSource>("Swimsound");
@@ -90,12 +81,17 @@ protected:
         o.addComponent<BoxCollider>().size = size;
         return o;
     }
-    void press(const std::string& button) { presses->pending.push_back(button); }
+    void press(const std::string& button) { presses->queued.push_back(button); }
+    // The figures' animation assets, for tests that need the runner's animator.
+    void useAnimation() {
+        registerAnimAssets(world.addService(std::make_unique<AssetStore>(test::assetsDir())));
+        world.addService(std::make_unique<AnimationSystem>());
+    }
     void seconds(float s) { step(int(std::lround(s * 60))); }
 
     PhysicsWorld* physics = nullptr;
     Input* input = nullptr;
-    Presses* presses = nullptr;
+    test::ButtonTapper* presses = nullptr;
     BreathCalls* breath = nullptr;
     AudioSource* swimSound = nullptr;
     Health* health = nullptr;
@@ -201,11 +197,7 @@ TEST_F(RunnerTest, TheSwimBandDoesNotFlipBetweenSwimmingAndWalking) {
 
 // The strokes come from the swimming animation's events, several to a cycle.
 TEST_F(RunnerTest, TheSwimmingAnimationStrokesDriveTheBreathCalls) {
-    const char* assets = std::getenv("IW_ASSETS");
-    ASSERT_NE(assets, nullptr);
-    auto& store = world.addService(std::make_unique<AssetStore>(assets));
-    registerAnimAssets(store);
-    world.addService(std::make_unique<AnimationSystem>());
+    useAnimation();
     Runner& r = makeRunner({0, -1.6f, 0});
     ASSERT_NE(r.animator(), nullptr) << (world.log().lines().empty() ? "" : world.log().lines().back().text);
     input->setAxis("Vertical", 1);
@@ -219,11 +211,7 @@ TEST_F(RunnerTest, TheSwimmingAnimationStrokesDriveTheBreathCalls) {
 // Footfalls of the running animation sound on the runner's footstep source; standing still
 // is silent.
 TEST_F(RunnerTest, RunningStepsSoundWithTheFiguresFootfalls) {
-    const char* assets = std::getenv("IW_ASSETS");
-    ASSERT_NE(assets, nullptr);
-    auto& store = world.addService(std::make_unique<AssetStore>(assets));
-    registerAnimAssets(store);
-    world.addService(std::make_unique<AnimationSystem>());
+    useAnimation();
     box("Ground", {0, -0.5f, 0}, {80, 1, 80});
     Runner& r = makeRunner({0, 0.02f, 0});
     auto& steps = make<AudioSource>("Footsteps", &r.object());

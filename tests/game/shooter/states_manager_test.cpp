@@ -189,8 +189,11 @@ TEST_F(StatesManagerTest, RagdollBodiesWaitAsKinematicTriggersAndFallWhenTheSold
     SceneObject& dropped = *s.weaponManager.curWeapon->modelInstance;
     EXPECT_EQ(dropped.parent(), nullptr);
     ASSERT_TRUE(dropped.getComponent<RigidBody>());
-    EXPECT_TRUE(dropped.getComponentInChildren<BoxCollider>(true) == nullptr ||
-                dropped.getComponentInChildren<BoxCollider>(true)->object().getComponent<MeshRenderer>());
+    // The dropped gun lands on a box the size of its model.
+    auto* box = dropped.getComponentInChildren<BoxCollider>(true);
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(box->object().getComponent<MeshRenderer>());
+    EXPECT_NEAR(glm::length(box->size - ShooterWorld::kGunSize), 0, 1e-5f);
 
     // The limbs fall; the dead soldier no longer moves or turns by the stick.
     const Vec3 head = s.anim->boneTransform(HumanBone::Head)->position();
