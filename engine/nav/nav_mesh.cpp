@@ -255,10 +255,11 @@ bool NavMesh::requestGoal(NavMeshAgent& agent, Vec3 target) {
 }
 
 void NavMesh::endFrame() {
+    if (!dirty) return;
     const bool waiting = std::any_of(agents.begin(), agents.end(), [](const NavMeshAgent* a) {
         return a->crowdIndex < 0 && !a->placeTried;
     });
-    if (dirty && waiting) rebuild();
+    if (waiting) rebuild();
 }
 
 void NavMesh::simulate(float step) {

@@ -63,6 +63,7 @@ void SkinnedMeshRenderer::measureReach(const Mesh& mesh) const {
     reachMesh = mesh.identity();
     reachRevision = mesh.revision();
     reach.assign(mesh.bindposes.size(), -1.0f);
+    modelReach.assign(mesh.bindposes.size(), -1.0f);
     size_t n = std::min(mesh.vertices.size(), mesh.boneWeights.size());
     for (size_t v = 0; v < n; ++v) {
         const BoneWeight& w = mesh.boneWeights[v];
@@ -71,6 +72,8 @@ void SkinnedMeshRenderer::measureReach(const Mesh& mesh) const {
             Vec3 inBone = Vec3(mesh.bindposes[size_t(w.bone[k])] * Vec4(mesh.vertices[v], 1));
             float& r = reach[size_t(w.bone[k])];
             r = std::max(r, glm::length(inBone));
+            float& m = modelReach[size_t(w.bone[k])];
+            m = std::max(m, glm::length(mesh.vertices[v]));
         }
     }
 }
@@ -92,7 +95,7 @@ void SkinnedMeshRenderer::worldSphere(Vec3& centre, float& radius) const {
         const Mat4& m = t.localToWorld();
         float scale = std::max({glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2]))});
         Vec3 at = Vec3(m[3]);
-        Vec3 r(reach[i] * scale);
+        Vec3 r((bone ? reach[i] : modelReach[i]) * scale);
         lo = any ? glm::min(lo, at - r) : at - r;
         hi = any ? glm::max(hi, at + r) : at + r;
         any = true;

@@ -47,6 +47,8 @@ private:
     int32_t liveSlot = -1;
     // How far each bone's vertices lie from it in the bind pose, for the bounding sphere.
     mutable std::vector<float> reach;
+    // How far they lie from the mesh's origin, where they stay when their bone is gone.
+    mutable std::vector<float> modelReach;
     mutable uint64_t reachMesh = 0;
     mutable uint32_t reachRevision = 0;
     // The last check's verdict and what it looked at, so it runs again only on a change.

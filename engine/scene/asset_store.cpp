@@ -2,7 +2,10 @@
 
 #include "engine/scene/json_codec.h"
 
+#include "engine/core/world.h"
+
 #include <algorithm>
+#include <cstdlib>
 
 namespace iw {
 
@@ -36,6 +39,12 @@ AssetStore::AssetStore(std::filesystem::path root) : rootDir(std::move(root)) {}
 
 void AssetStore::registerLoader(std::string kind, Loader loader) {
     loaders[std::move(kind)] = std::move(loader);
+}
+
+std::filesystem::path AssetStore::rootOf(World& world) {
+    if (auto* store = world.service<AssetStore>()) return store->root();
+    if (const char* env = std::getenv("IW_ASSETS")) return env;
+    return "assets";
 }
 
 bool AssetStore::hasLoader(std::string_view kind) const {

@@ -31,6 +31,8 @@ public:
 
     explicit AssetStore(std::filesystem::path root);
     const std::filesystem::path& root() const { return rootDir; }
+    // The assets folder of a world: its store's root; without a store, $IW_ASSETS or "assets".
+    static std::filesystem::path rootOf(World& world);
 
     // A kind is an AssetRef target's assetKind(); one loader per kind.
     void registerLoader(std::string kind, Loader loader);

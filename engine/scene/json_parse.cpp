@@ -45,12 +45,11 @@ bool withinDepth(std::string_view text, std::string& error) {
     return true;
 }
 
-template <class Json>
-bool referenceParse(std::string_view text, Json& out, std::string& error) {
+bool referenceParse(std::string_view text, nlohmann::ordered_json& out, std::string& error) {
     try {
-        out = Json::parse(text.begin(), text.end());
+        out = nlohmann::ordered_json::parse(text.begin(), text.end());
         return true;
-    } catch (const typename Json::parse_error& e) {
+    } catch (const nlohmann::ordered_json::parse_error& e) {
         size_t end = std::min<size_t>(e.byte > 0 ? e.byte - 1 : 0, text.size());
         std::string what = e.what();
         size_t at = what.find("column ");
@@ -58,7 +57,7 @@ bool referenceParse(std::string_view text, Json& out, std::string& error) {
         error = lineAndColumn(text, end) + ": malformed JSON: " +
                 (at == std::string::npos ? what : what.substr(at + 2));
         return false;
-    } catch (const typename Json::exception& e) {
+    } catch (const nlohmann::ordered_json::exception& e) {
         // A number too large for a double ("1e400") is reported without its place.
         std::string what = e.what();
         size_t at = what.find("] ");
@@ -71,77 +70,11 @@ bool referenceParse(std::string_view text, Json& out, std::string& error) {
 // surrogates).
 bool hasEscapes(std::string_view text) { return text.find("\\u") != std::string_view::npos; }
 
-// Text whose tree simdjson could give differently from nlohmann-json: "\u" escapes, and an
-// integer "-0", which nlohmann-json keeps as a signed integer but simdjson reads as the same
-// 0 as "0".
-bool needsReference(std::string_view text) {
-    if (hasEscapes(text)) return true;
-    for (size_t at = text.find("-0"); at != std::string_view::npos; at = text.find("-0", at + 2)) {
-        char before = at > 0 ? text[at - 1] : ' ';
-        char next = at + 2 < text.size() ? text[at + 2] : ' ';
-        bool exponent = before == 'e' || before == 'E';
-        if (!exponent && next != '.' && next != 'e' && next != 'E') return true;
-    }
-    return false;
-}
-
-template <class Json>
-Json treeOf(simdjson::dom::element e) {
-    using Type = simdjson::dom::element_type;
-    switch (e.type()) {
-    case Type::ARRAY: {
-        Json out = Json::array();
-        auto& items = out.template get_ref<typename Json::array_t&>();
-        simdjson::dom::array list = e.get_array().value_unsafe();
-        items.reserve(list.size());
-        for (simdjson::dom::element item : list) items.push_back(treeOf<Json>(item));
-        return out;
-    }
-    case Type::OBJECT: {
-        Json out = Json::object();
-        auto& members = out.template get_ref<typename Json::object_t&>();
-        simdjson::dom::object object = e.get_object().value_unsafe();
-        if constexpr (requires { members.reserve(size_t(1)); }) members.reserve(object.size());
-        // A key written twice keeps its first place and its last value, as in nlohmann-json.
-        for (simdjson::dom::key_value_pair member : object)
-            members[std::string(member.key)] = treeOf<Json>(member.value);
-        return out;
-    }
-    case Type::INT64: {
-        // nlohmann-json keeps integers written without a sign as unsigned.
-        int64_t v = e.get_int64().value_unsafe();
-        return v >= 0 ? Json(uint64_t(v)) : Json(v);
-    }
-    case Type::UINT64: return Json(e.get_uint64().value_unsafe());
-    case Type::DOUBLE: return Json(e.get_double().value_unsafe());
-    case Type::STRING: return Json(std::string(e.get_string().value_unsafe()));
-    case Type::BOOL: return Json(e.get_bool().value_unsafe());
-    case Type::NULL_VALUE: return Json(nullptr);
-    }
-    return Json();
-}
-
 // simdjson refuses nesting beyond maxDepth itself, and what it refuses is read again by the
 // reference path for its message.
 bool simdjsonParse(std::string_view text, simdjson::dom::parser& parser, simdjson::dom::element& root) {
     return !parser.allocate(text.size(), maxDepth) &&
            !parser.parse(text.data(), text.size(), true).get(root);
-}
-
-// simdjson refuses nesting beyond maxDepth itself; what it refuses is measured again and
-// reported by the reference path.
-template <class Json>
-bool parseAny(std::string_view text, Json& out, std::string& error) {
-    if (!needsReference(text)) {
-        simdjson::dom::parser parser;
-        simdjson::dom::element root;
-        if (simdjsonParse(text, parser, root)) {
-            out = treeOf<Json>(root);
-            return true;
-        }
-    }
-    if (!withinDepth(text, error)) return false;
-    return referenceParse(text, out, error);
 }
 
 }  // namespace
@@ -195,14 +128,6 @@ std::vector<Value> elementsOf(Value array) {
 }
 
 bool parse(std::string_view text, nlohmann::ordered_json& out, std::string& error) {
-    return parseAny(text, out, error);
-}
-
-bool parse(std::string_view text, nlohmann::json& out, std::string& error) {
-    return parseAny(text, out, error);
-}
-
-bool parseReference(std::string_view text, nlohmann::ordered_json& out, std::string& error) {
     if (!withinDepth(text, error)) return false;
     return referenceParse(text, out, error);
 }

@@ -1,8 +1,9 @@
 // Reading JSON text, for the engine's few files that see the JSON libraries (the scene files'
 // codec, the animation assets): into a read-only simdjson document, or into a nlohmann-json
-// tree. Valid text is parsed by simdjson, several times faster on the game's large scene and
-// clip files; text it refuses, or whose reading could differ in any detail, goes through
-// nlohmann-json itself, so that every value and every message is the one nlohmann-json gives.
+// tree (the project table, and what is saved). A document is parsed by simdjson, several times
+// faster on the game's large scene and clip files; text it refuses, or whose reading could
+// differ in any detail, goes through nlohmann-json first, so that every value and every
+// message is the one nlohmann-json gives.
 #pragma once
 
 #include "engine/core/assert.h"
@@ -36,7 +37,6 @@ private:
 // Parses a whole text; on failure `error` gives "line L, column C: what".
 bool parse(std::string_view text, Document& out, std::string& error);
 bool parse(std::string_view text, nlohmann::ordered_json& out, std::string& error);
-bool parse(std::string_view text, nlohmann::json& out, std::string& error);
 
 // The members of an object and the values of an array, which it must be; a scalar's
 // value (zero for another kind).
@@ -69,8 +69,5 @@ std::string_view textOf(Value string);
 size_t sizeOf(Value list);
 // The values of an array, in order, to be reached by index.
 std::vector<Value> elementsOf(Value array);
-
-// The same with nlohmann-json alone: what parse() must match.
-bool parseReference(std::string_view text, nlohmann::ordered_json& out, std::string& error);
 
 }  // namespace iw::json

@@ -15,12 +15,13 @@ void SceneBuilder::Impl::read() {
     json::Document& doc = documents[file];
     if (!json::parse(text, doc, problem)) fail(file + ": " + problem);
     text.clear();
-    std::vector<Value> objects = json::elementsOf(objectList(doc.root(), file));
+    const Value list = objectList(doc.root(), file);
+    std::vector<Value> objects = json::elementsOf(list);
     scene = world.makeScene(std::filesystem::path(file).stem().string());
     scopes.push_back({true, nullptr, ""});
     Frame top{&documents.find(file)->first, &scopes.back(), nullptr, "", false};
     for (size_t i = objects.size(); i-- > 0;) work.push_back({objects[i], nullptr, {top}, {}, 1, i});
-    total = countEntries(objectList(doc.root(), file));
+    total = countEntries(list);
     stage = Stage::Build;
 }
 

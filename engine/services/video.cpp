@@ -22,12 +22,6 @@ const char* endText(VideoEnd how) {
     return "ended";
 }
 
-std::filesystem::path assetsRoot(World& world) {
-    if (auto* store = world.service<AssetStore>()) return store->root();
-    if (const char* env = std::getenv("IW_ASSETS")) return env;
-    return "assets";
-}
-
 bool anyKeyDown(const Input& input) {
     for (const std::string& name : Input::keyNames())
         if (input.keyDown(name)) return true;
@@ -65,7 +59,7 @@ bool Video::play(VideoRequest request) {
 // The same rules as every asset: inside the folder, and a regular file (a folder, a device
 // or a pipe of that name is refused before anything opens it).
 bool Video::startDecoding(const std::string& file) {
-    AssetPath path = resolveAssetPath(assetsRoot(world()), str(folder, "/", file));
+    AssetPath path = resolveAssetPath(AssetStore::rootOf(world()), str(folder, "/", file));
     std::error_code ec;
     std::string why = path.error;
     if (why.empty() && !std::filesystem::is_regular_file(path.file, ec))

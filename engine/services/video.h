@@ -56,7 +56,6 @@ public:
 
     // Decodes the videos from now on; nullptr goes back to the headless stand-in.
     void setDecoder(VideoDecoderFactory factory);
-    bool decodes() const { return static_cast<bool>(makeDecoder); }
 
     // Starts a video, stopping one that plays. A file name that is empty, absolute, or leaves
     // the assets is refused with an error line, and false is returned; so is a file that is

@@ -91,9 +91,7 @@ bool GlRenderer::softwareContext() {
 }
 
 void GlRenderer::setupAssetsRoot() {
-    std::filesystem::path root = "assets";
-    if (auto* store = world().service<AssetStore>()) root = store->root();
-    else if (const char* env = std::getenv("IW_ASSETS")) root = env;
+    const std::filesystem::path root = AssetStore::rootOf(world());
     textures.setRoot(root);
     fonts.setRoot(root);
     textures.setLog(&world().log());

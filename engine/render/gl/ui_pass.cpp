@@ -4,6 +4,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/core/world.h"
 #include "engine/render/gl/font_cache.h"
+#include "engine/render/gl/gl_renderer.h"
 #include "engine/render/gl/shaders.h"
 #include "engine/render/gl/texture_cache.h"
 #include "engine/render/gl/ui_geometry.h"
@@ -13,7 +14,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 
 namespace iw {
 
@@ -29,9 +29,7 @@ TextBox boxFor(const ScreenRect& r, TextAlignment a) {
 // shader at every pixel, and its UI calls are cheap: measured there, one texture a run is
 // fastest (8 units cost a Low frame about 5 ms more at 1280x720).
 int unitsToBatch() {
-    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    if (renderer && (std::strstr(renderer, "llvmpipe") || std::strstr(renderer, "softpipe")))
-        return 1;
+    if (GlRenderer::softwareContext()) return 1;
     GLint available = 0;
     glGetIntegerv(GL_MAX_TEXTURE_IMAGE_UNITS, &available);
     return std::min<int>(available, UiRun::maxUnits);

@@ -106,6 +106,11 @@ TEST_F(Skinning, ABoneThatIsGoneHoldsItsVerticesWhereTheMeshWasModelled) {
     ASSERT_FALSE(skin->bones[1]);
     std::vector<Vec3> out = skinned();
     expectNear(out[2], skin->transform().transformPoint(mesh->vertices[2]), "orphaned vertex");
+    // The culling sphere still holds it, measured from the mesh rather than from the lost bone.
+    Vec3 centre;
+    float radius;
+    skin->worldSphere(centre, radius);
+    for (Vec3 p : out) EXPECT_LE(glm::distance(p, centre), radius + 1e-4f);
 }
 
 TEST_F(Skinning, TheWorldSphereHoldsTheBentMesh) {
