@@ -5,8 +5,7 @@
 #include "engine/services/ffmpeg/ffmpeg_video_decoder.h"
 #include "engine/services/video.h"
 
-#include "tests/engine/input/frame_writes.h"
-#include "tests/support/test_world.h"
+#include "tests/support/video_world.h"
 
 #include <fstream>
 
@@ -15,16 +14,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class DecodedVideo : public test::TestWorld {
+class DecodedVideo : public test::VideoWorld {
 protected:
     DecodedVideo() {
         fs::create_directories(assets / Video::folder);
         fs::copy_file(fs::path(IW_FIXTURES) / "video/red_blue.mp4", assets / Video::folder / "clip.mp4");
         world.addService(std::make_unique<AssetStore>(assets));
-        input = &world.addService(std::make_unique<Input>());
-        writes = static_cast<test::FrameWrites*>(&input->addSource(std::make_unique<test::FrameWrites>()));
         audio = &world.addService(std::make_unique<Audio>());
-        video = &world.addService(std::make_unique<Video>());
         video->setDecoder(FfmpegVideoDecoder::factory());
         video->waitForPictures = true;
     }
@@ -49,10 +45,7 @@ protected:
     }
 
     fs::path assets = test::uniqueTempPath("video-assets");
-    Input* input = nullptr;
-    test::FrameWrites* writes = nullptr;
     Audio* audio = nullptr;
-    Video* video = nullptr;
 };
 
 // The video shows its own picture for its own time whatever the game's frame rate: a picture
