@@ -1,7 +1,7 @@
-// The fixture for headless runs of the gameplay scene: the game wired as it wires itself, driven
-// by an input script under tests/fixtures/input, with its stored settings in a fresh folder of
-// the test's own that goes at the end. A run test plays a level by its number to a time and
-// reads what the run left on screen and in the stored settings.
+// The fixture for headless runs of the game, wired as it wires itself, with its stored settings
+// in a fresh folder of the test's own that goes at the end. A level run test plays a level by
+// its number with an input script under tests/fixtures/input to a time, and reads what the run
+// left on screen and in the stored settings.
 #pragma once
 
 #include "app/wiring.h"
@@ -9,12 +9,12 @@
 #include "engine/scene/scene_manager.h"
 #include "engine/services/stored_settings.h"
 #include "game/session/game_manager.h"
+#include "tests/support/assets_dir.h"
 #include "tests/support/game_world.h"
 #include "tests/support/kill_counter.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -29,22 +29,27 @@ protected:
         std::filesystem::remove_all(folder, ec);
     }
 
+    // Wires `world` as the game wires itself for a headless run, its settings in `folder`;
+    // `opt` brings the rest (seed, input script).
+    void wire(World& world, Options opt) {
+        world.log().setEcho(false);
+        world.log().setCapture(true);
+        opt.headless = true;
+        opt.dataDir = folder.string();
+        registerAllTypes(world.types());
+        ASSERT_EQ(addEngineServices(world, opt, assetsDir()), "");
+    }
+
     // Loads the gameplay scene on level `level`, stored as the level reached unless
     // `unlockLevel` is off. `beforeLoad` runs once the services are in place, before the scene
     // loads (to seed other settings, pick a vehicle or set a service up).
     template <class BeforeLoad>
     void start(World& world, int level, const std::string& script, BeforeLoad beforeLoad) {
-        world.log().setEcho(false);
-        world.log().setCapture(true);
         Options opt;
-        opt.headless = true;
-        opt.dataDir = folder.string();
         opt.seed = 7;
         opt.inputScript = std::string(IW_TEST_FIXTURES) + "/input/" + script;
-        const char* assets = std::getenv("IW_ASSETS");
-        ASSERT_NE(assets, nullptr) << "run through ctest, which sets IW_ASSETS";
-        registerAllTypes(world.types());
-        ASSERT_EQ(addEngineServices(world, opt, assets), "");
+        wire(world, opt);
+        ASSERT_FALSE(HasFatalFailure());
         if (unlockLevel) world.service<StoredSettings>()->setInt("level", level);
         beforeLoad();
         GameManager::Instance().CurrentLevel = level;
@@ -56,21 +61,21 @@ protected:
 
     // Runs to `seconds` of unscaled time; `watch` sees the world after every frame.
     template <class Watch>
-    static void runTo(World& world, float seconds, Watch watch) {
+    static void runTo(World& world, double seconds, Watch watch) {
         while (world.time().unscaledTime < seconds) {
             world.frame(1.0f / 60);
             watch(world);
         }
     }
-    static void runTo(World& world, float seconds) { runTo(world, seconds, [](World&) {}); }
+    static void runTo(World& world, double seconds) { runTo(world, seconds, [](World&) {}); }
 
     // Starts the level and runs it to `seconds`; no frame runs when it did not load.
     template <class Watch>
-    void play(World& world, int level, const std::string& script, float seconds, Watch watch) {
+    void play(World& world, int level, const std::string& script, double seconds, Watch watch) {
         start(world, level, script);
         if (!HasFatalFailure()) runTo(world, seconds, watch);
     }
-    void play(World& world, int level, const std::string& script, float seconds) {
+    void play(World& world, int level, const std::string& script, double seconds) {
         play(world, level, script, seconds, [](World&) {});
     }
 
@@ -79,7 +84,6 @@ protected:
         return world.scene().createObject("Kills").addComponent<KillCounter>();
     }
 
-    // The object at `path` exists and is active in the hierarchy.
     static bool shown(World& world, std::string_view path) {
         SceneObject* o = world.scene().findPath(path);
         return o && o->activeInHierarchy();

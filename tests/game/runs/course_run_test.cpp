@@ -63,6 +63,10 @@ struct Loss {  // the test's name is its cause
     Cause cause;
 };
 
+// Shown by the test listings, which would otherwise print the case's bytes: its script's
+// address among them, so the listed names changed with every build.
+void PrintTo(const Loss& loss, std::ostream* out) { *out << loss.script << ", " << loss.seconds << " s"; }
+
 std::string causeName(const ::testing::TestParamInfo<Loss>& info) {
     static const char* const names[] = {"DeadlyBar", "SpikePit", "HitPoints", "Drowned", "Time"};
     return names[int(info.param.cause)];
