@@ -12,7 +12,6 @@ namespace iw {
 namespace {
 
 using test::levelNumber;
-// The battle levels' numbers in the gameplay scene's list.
 
 class BattleRun : public test::GameplayRun {
 protected:
@@ -29,9 +28,7 @@ protected:
         EXPECT_FALSE(GameManager::Instance().isLost());
         EXPECT_EQ(world.log().count("Enemy Ship Killed"), kills);
         EXPECT_EQ(counter->kills, kills);
-        // The last level of the list unlocks nothing further.
-        EXPECT_GE(storedLevel(world), level);
-        EXPECT_LE(storedLevel(world), level + 1);
+        EXPECT_EQ(storedLevel(world), test::levelAfterWin(level));
     }
     void expectLost(World& world, int level) {
         EXPECT_TRUE(shown(world, "Canvas/LevelFailed"));

@@ -14,7 +14,6 @@ namespace iw {
 namespace {
 
 using test::levelNumber;
-// The quest levels' numbers in the gameplay scene's list.
 
 class QuestRun : public test::GameplayRun {
 protected:
@@ -32,9 +31,7 @@ protected:
         EXPECT_FALSE(shown(world, "Canvas/LevelFailed"));
         EXPECT_FALSE(GameManager::Instance().isLost());
         EXPECT_EQ(world.log().count("QuestCompleted"), 1);
-        // The last level of the list unlocks nothing further.
-        EXPECT_GE(storedLevel(world), level);
-        EXPECT_LE(storedLevel(world), level + 1);
+        EXPECT_EQ(storedLevel(world), test::levelAfterWin(level));
     }
     static void expectLost(World& world, int level) {
         EXPECT_TRUE(shown(world, "Canvas/LevelFailed"));

@@ -25,9 +25,7 @@ TEST_F(ReefRun, TheRobotOnTheReefSilencesTheShoreAndSinksTheBoat) {
     for (const char* name : {"MissileBattery", "Mortar", "RocketRack"})
         EXPECT_EQ(world.log().count(std::string("Missile Battery Destroyed - ") + name), 1) << name;
     EXPECT_EQ(world.log().count("Enemy Ship Killed"), 1);
-    // The last level of the list unlocks nothing further.
-    EXPECT_GE(storedLevel(world), level);
-    EXPECT_LE(storedLevel(world), level + 1);
+    EXPECT_EQ(storedLevel(world), test::levelAfterWin(level));
 }
 
 TEST_F(ReefRun, TheShoreGunsSinkTheAllyOfAPlayerWhoStaysAway) {

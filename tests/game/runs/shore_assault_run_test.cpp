@@ -48,7 +48,7 @@ TEST_F(ShoreRun, TheTurretsAreToppledByCannonFire) {
     }
     // The two patrols on the shore fall to the same shelling.
     EXPECT_EQ(world.log().count("Trying to call Die - Patrol"), 2);
-    EXPECT_GE(storedLevel(world), levelNumber("LevelShore"));
+    EXPECT_EQ(storedLevel(world), test::levelAfterWin(levelNumber("LevelShore")));
 }
 
 TEST_F(ShoreRun, TheShipIsSunkUnderTheTurretsGuns) {
