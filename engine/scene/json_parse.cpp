@@ -105,6 +105,17 @@ bool find(Value object, std::string_view key, Value& out) {
     return found;
 }
 
+void findEach(Value object, std::span<Wanted> wanted) {
+    if (!object.is_object()) return;
+    for (simdjson::dom::key_value_pair member : json::membersOf(object)) {
+        for (Wanted& w : wanted) {
+            if (member.key != w.key) continue;
+            w.value = member.value;
+            w.found = true;
+        }
+    }
+}
+
 bool has(Value object, std::string_view key) {
     Value ignored;
     return find(object, key, ignored);

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 #include <simdjson.h>
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -63,6 +64,14 @@ T as(Value v) {
 // nlohmann-json keeps it. False when there is none or `object` is no object.
 bool find(Value object, std::string_view key, Value& out);
 bool has(Value object, std::string_view key);
+// find for several keys in one pass over the object, which an object read for many keys
+// would otherwise cost once per key.
+struct Wanted {
+    std::string_view key;
+    Value value;
+    bool found = false;
+};
+void findEach(Value object, std::span<Wanted> wanted);
 // The text of a string value, which must be one.
 std::string_view textOf(Value string);
 // The number of values in an array or of keys in an object.
