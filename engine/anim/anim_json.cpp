@@ -19,6 +19,7 @@ namespace {
 class Json {
 public:
     explicit Json(json::Value v) : v(v) {}
+    json::Value value() const { return v; }
 
     bool is_object() const { return v.is_object(); }
     bool is_array() const { return v.is_array(); }
@@ -28,7 +29,6 @@ public:
     bool is_number() const { return v.is_number(); }
     bool is_number_integer() const { return v.is_int64() || v.is_uint64(); }
     size_t size() const { return json::sizeOf(v); }
-    Json operator[](size_t i) const { return Json(json::itemsOf(v).at(i).value_unsafe()); }
     std::vector<Json> elements() const {
         std::vector<Json> out;
         for (json::Value e : json::elementsOf(v)) out.emplace_back(e);
@@ -83,9 +83,9 @@ struct Failure {
 void onlyKeys(const Json& j, std::initializer_list<std::string_view> keys,
               const std::string& place) {
     if (!j.is_object()) fail(place + ": expected an object");
-    for (const auto& [key, value] : j.members())
-        if (std::find(keys.begin(), keys.end(), key) == keys.end())
-            fail(str(place, ": unknown key \"", key, "\""));
+    for (simdjson::dom::key_value_pair m : json::membersOf(j.value()))
+        if (std::find(keys.begin(), keys.end(), m.key) == keys.end())
+            fail(str(place, ": unknown key \"", m.key, "\""));
 }
 
 std::optional<Json> optional(const Json& j, const char* key) {
@@ -107,9 +107,13 @@ float number(const Json& j, const std::string& place) {
     return v;
 }
 
+// The keyed readers spell out the key's place only for a value that is wrong: a file holds
+// thousands of good ones.
 float number(const Json& j, const char* key, float fallback, const std::string& place) {
     std::optional<Json> v = optional(j, key);
-    return v ? number(*v, str(place, ", \"", key, "\"")) : fallback;
+    if (!v) return fallback;
+    if (v->is_number() && std::isfinite(v->get<float>())) return v->get<float>();
+    return number(*v, str(place, ", \"", key, "\""));
 }
 
 std::string text(const Json& j, const std::string& place) {
@@ -118,7 +122,9 @@ std::string text(const Json& j, const std::string& place) {
 }
 
 std::string text(const Json& j, const char* key, const std::string& place) {
-    return text(required(j, key, place), str(place, ", \"", key, "\""));
+    Json v = required(j, key, place);
+    if (v.is_string()) return v.get<std::string>();
+    return text(v, str(place, ", \"", key, "\""));
 }
 
 bool flag(const Json& j, const char* key, bool fallback, const std::string& place) {
@@ -136,20 +142,30 @@ std::vector<Json> array(const Json& j, const char* key, const std::string& place
     return v->elements();
 }
 
+// An array of exactly `count` numbers, read in one pass over it.
+void numbers(const Json& j, float* out, size_t count, const std::string& place) {
+    if (!j.is_array() || j.size() != count) fail(str(place, ": expected ", count, " numbers"));
+    for (json::Value item : json::itemsOf(j.value())) *out++ = number(Json(item), place);
+}
+
 Vec3 vec3(const Json& j, const std::string& place) {
-    if (!j.is_array() || j.size() != 3) fail(place + ": expected 3 numbers");
-    return {number(j[0], place), number(j[1], place), number(j[2], place)};
+    Vec3 v;
+    numbers(j, &v[0], 3, place);
+    return v;
 }
 
 Vec2 vec2(const Json& j, const std::string& place) {
-    if (!j.is_array() || j.size() != 2) fail(place + ": expected 2 numbers");
-    return {number(j[0], place), number(j[1], place)};
+    Vec2 v;
+    numbers(j, &v[0], 2, place);
+    return v;
 }
 
 // Euler degrees as three numbers, or a quaternion as x, y, z, w.
 Quat rotation(const Json& j, const std::string& place) {
     if (j.is_array() && j.size() == 4) {
-        Quat q(number(j[3], place), number(j[0], place), number(j[1], place), number(j[2], place));
+        float xyzw[4];
+        numbers(j, xyzw, 4, place);
+        Quat q(xyzw[3], xyzw[0], xyzw[1], xyzw[2]);
         if (glm::length(q) < 1e-6f) fail(place + ": a zero quaternion");
         return glm::normalize(q);
     }

@@ -22,6 +22,19 @@ std::string checkText(std::string_view path) {
     return "";
 }
 
+// Text that normalising gives back unchanged: no empty, "." or ".." parts, no '/' at the end.
+// Data mostly writes paths so, and they skip the parsing of a filesystem path.
+bool isNormal(std::string_view path) {
+    size_t start = 0;
+    while (true) {
+        size_t slash = path.find('/', start);
+        std::string_view part = path.substr(start, slash - start);
+        if (part.empty() || part == "." || part == "..") return false;
+        if (slash == std::string_view::npos) return true;
+        start = slash + 1;
+    }
+}
+
 bool insideRoot(const fs::path& root, const fs::path& target) {
     auto [r, t] = std::mismatch(root.begin(), root.end(), target.begin(), target.end());
     return r == root.end();
@@ -33,6 +46,10 @@ AssetPath normalAssetPath(std::string_view path) {
     AssetPath out;
     out.error = checkText(path);
     if (!out.error.empty()) return out;
+    if (isNormal(path)) {
+        out.relative = path;
+        return out;
+    }
     // Any ".." is refused, even one that comes back in: data paths have no need of them.
     for (const auto& part : fs::path(path)) {
         if (part == "..") {
@@ -63,6 +80,34 @@ AssetPath resolveAssetPath(const fs::path& root, std::string_view path) {
     }
     out.file = real;
     return out;
+}
+
+AssetPath AssetPathResolver::resolve(std::string_view path) {
+    AssetPath out = normalAssetPath(path);
+    if (!out.error.empty()) return out;
+    size_t slash = out.relative.rfind('/');
+    const fs::path* folder =
+        realFolder(slash == std::string::npos ? "" : out.relative.substr(0, slash));
+    if (!folder) return resolveAssetPath(root, path);
+    fs::path file = *folder / std::string_view(out.relative).substr(slash + 1);
+    // The file itself may be a link, which only the full walk follows and checks.
+    std::error_code ec;
+    fs::file_status status = fs::symlink_status(file, ec);
+    if (fs::is_symlink(status) || (ec && status.type() != fs::file_type::not_found))
+        return resolveAssetPath(root, path);
+    out.file = std::move(file);
+    return out;
+}
+
+// The canonical form of a folder that exists inside the root; null for any other.
+const fs::path* AssetPathResolver::realFolder(const std::string& folder) {
+    if (auto kept = folders.find(folder); kept != folders.end()) return &kept->second;
+    std::error_code ec;
+    if (realRoot.empty()) realRoot = fs::canonical(root, ec);
+    if (ec) return nullptr;
+    fs::path real = folder.empty() ? realRoot : fs::canonical(root / folder, ec);
+    if (ec || !insideRoot(realRoot, real)) return nullptr;
+    return &folders.emplace(folder, std::move(real)).first->second;
 }
 
 bool readTextFile(const fs::path& file, std::string& text, std::string& error) {

@@ -35,7 +35,7 @@ AssetStore::Loaded failure(std::string error) {
 
 }  // namespace
 
-AssetStore::AssetStore(std::filesystem::path root) : rootDir(std::move(root)) {}
+AssetStore::AssetStore(std::filesystem::path root) : rootDir(std::move(root)), paths(rootDir) {}
 
 void AssetStore::registerLoader(std::string kind, Loader loader) {
     loaders[std::move(kind)] = std::move(loader);
@@ -85,7 +85,7 @@ AssetStore::Loaded AssetStore::load(std::string_view kind, std::string_view path
         return failure(where.relative + ": already loaded as a " + cached->second.kind +
                        ", not a " + std::string(kind));
     }
-    where = resolveAssetPath(rootDir, path);
+    where = resolve(path);
     if (!where.error.empty()) return failure(std::string(path) + ": " + where.error);
     auto loader = loaders.find(std::string(kind));
     if (loader == loaders.end())

@@ -48,6 +48,9 @@ public:
     // Points the handle at the asset of `path`; returns an error, or an empty string.
     std::string fill(AssetRefBase& ref, std::string_view path);
 
+    // resolveAssetPath under this store's root, with its folders looked up once.
+    AssetPath resolve(std::string_view path) { return paths.resolve(path); }
+
     bool isLoaded(std::string_view path) const;
     size_t loadedCount() const { return cache.size(); }
 
@@ -60,6 +63,7 @@ private:
                             std::function<std::shared_ptr<void>()> make);
 
     std::filesystem::path rootDir;
+    AssetPathResolver paths;
     std::unordered_map<std::string, Loader> loaders;
     std::unordered_map<std::string, Entry> cache;
     std::vector<std::string> loading;  // paths being loaded now, to refuse an asset in itself

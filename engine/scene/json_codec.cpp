@@ -198,7 +198,9 @@ public:
         for (Value item : items) {
             if (!error.empty()) break;
             value = item;
-            place = outer + "[" + std::to_string(i) + "]";
+            // In place: a long list would otherwise make a new text for every element.
+            place.resize(outer.size());
+            place.append("[").append(std::to_string(i)).append("]");
             list.visitElement(i++, *this);
         }
         value = whole;

@@ -57,8 +57,14 @@ std::string pathSegment(std::string_view name, size_t index) {
 }
 
 std::string joinPath(std::string_view parent, std::string_view segment) {
-    if (parent.empty()) return std::string(segment);
-    return std::string(parent) + "/" + std::string(segment);
+    std::string out(parent);
+    appendPath(out, segment);
+    return out;
+}
+
+void appendPath(std::string& path, std::string_view segment) {
+    if (!path.empty()) path += '/';
+    path += segment;
 }
 
 SceneObject* pickSibling(const std::vector<SceneObject*>& objects, const PathSegment& segment) {

@@ -21,6 +21,8 @@ struct PathSegment {
 std::vector<PathSegment> splitObjectPath(std::string_view path);
 std::string pathSegment(std::string_view name, size_t index);
 std::string joinPath(std::string_view parent, std::string_view segment);
+// joinPath in place, for a path that grows one segment at a time.
+void appendPath(std::string& path, std::string_view segment);
 
 // The index-th of `objects` named `segment.name`, or null.
 SceneObject* pickSibling(const std::vector<SceneObject*>& objects, const PathSegment& segment);

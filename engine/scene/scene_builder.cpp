@@ -7,7 +7,7 @@ using namespace scenefile;
 void SceneBuilder::Impl::read() {
     std::string problem;
     if (fromFile) {
-        AssetPath where = resolveAssetPath(assets.root(), file);
+        AssetPath where = assets.resolve(file);
         if (!where.error.empty()) fail(file + ": " + where.error);
         file = where.relative;
         if (!readTextFile(where.file, text, problem)) fail(file + ": " + problem);

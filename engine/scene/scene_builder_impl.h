@@ -92,7 +92,7 @@ struct Item {
 // saves building a string for every field of a load.
 struct ValuePlace {
     const Item* item = nullptr;
-    const std::string* where = nullptr;  // "component Gun, "
+    const ComponentKey* component = nullptr;  // of the item's own entry
     const OverrideSet* set = nullptr;
     const Override* override = nullptr;
 };
@@ -206,6 +206,7 @@ struct SceneBuilder::Impl : json::ReadSink {
     void readValue(Component* owner, const FieldInfo& field, Value value, Scope* scope,
                    const ValuePlace& place);
     std::string textOf(const ValuePlace& place) const;
+    static std::string componentPlace(const ComponentKey& key);  // "component Gun, "
     std::string reference(RefBase& ref, const RefTarget& target, const std::string& path,
                           const std::string& field) override;
     std::string asset(AssetRefBase& ref, const std::string& path) override;

@@ -58,7 +58,7 @@ SceneObject& SceneBuilder::Impl::makeObject(Item& item, const std::string& name)
             f.atRoot = false;
             f.scope->root = &obj;
         } else {
-            f.relPath = joinPath(f.relPath, segment);
+            appendPath(f.relPath, segment);
         }
     }
     return obj;
@@ -153,17 +153,17 @@ void SceneBuilder::Impl::addComponents(const Item& item, SceneObject& obj, Value
 void SceneBuilder::Impl::readComponentFields(const Item& item, Component& c,
                                              const ComponentKey& key, Value entry) {
     const TypeInfo& info = c.type();
-    std::string where = "component " + key.text() + ", ";
     // The entry's values by field, found in one pass (the last, for a field written twice).
     std::vector<std::optional<Value>> given(info.fields.size());
     if (Value fields; json::find(entry, "fields", fields)) {
         if (!fields.is_object())
-            fail(at(item, where + "fields: expected an object, got " + json::kindOf(fields)));
+            fail(at(item, componentPlace(key) + "fields: expected an object, got " +
+                              json::kindOf(fields)));
         for (simdjson::dom::key_value_pair member : json::membersOf(fields)) {
             const FieldInfo* field = info.findField(member.key);
             if (!field)
-                fail(at(item, where + "field " + std::string(member.key) + ": no such field in " +
-                                  info.name));
+                fail(at(item, componentPlace(key) + "field " + std::string(member.key) +
+                                  ": no such field in " + info.name));
             given[size_t(field - info.fields.data())] = member.value;
         }
     }
@@ -173,7 +173,7 @@ void SceneBuilder::Impl::readComponentFields(const Item& item, Component& c,
         if (auto [o, set] = findOverride(overrides, field.name); o) {
             readValue(&c, field, o->value, set->scope, {nullptr, nullptr, set, o});
         } else if (given[i]) {
-            readValue(&c, field, *given[i], item.frames.back().scope, {&item, &where});
+            readValue(&c, field, *given[i], item.frames.back().scope, {&item, &key});
         }
     }
 }
@@ -190,7 +190,11 @@ std::string SceneBuilder::Impl::textOf(const ValuePlace& p) const {
     if (p.set)
         return p.set->file + ": object " + p.set->instance + ", override of " + p.override->target +
                ", ";
-    return at(*p.item, *p.where);
+    return at(*p.item, componentPlace(*p.component));
+}
+
+std::string SceneBuilder::Impl::componentPlace(const ComponentKey& key) {
+    return "component " + key.text() + ", ";
 }
 
 std::string SceneBuilder::Impl::reference(RefBase& ref, const RefTarget& target,

@@ -53,7 +53,7 @@ void SceneBuilder::Impl::checkNotIncluded(const Item& item, const std::string& p
 Value SceneBuilder::Impl::prefabRoot(const Item& item, const std::string& path) {
     auto found = documents.find(path);
     if (found == documents.end()) {
-        AssetPath where = resolveAssetPath(assets.root(), path);
+        AssetPath where = assets.resolve(path);
         std::string text, problem = where.error;
         if (!problem.empty() || !readTextFile(where.file, text, problem))
             fail(at(item, "prefab " + path + ": " + problem));
@@ -116,9 +116,12 @@ std::string SceneBuilder::Impl::canonicalPath(const std::string& path) {
 
 ComponentOverrides SceneBuilder::Impl::overridesOf(const Item& item, const ComponentKey& key) {
     ComponentOverrides out;
+    std::string keyText, lookup;  // made once, and only for an item under overrides
     for (const Frame& f : item.frames) {
         if (!f.overrides) continue;
-        auto it = f.overrides->byComponent.find(overrideKey(f.relPath, key));
+        if (keyText.empty()) keyText = key.text();
+        lookup.assign(f.relPath).append("\n").append(keyText);
+        auto it = f.overrides->byComponent.find(lookup);
         if (it != f.overrides->byComponent.end()) out.push_back({&it->second, f.overrides});
     }
     return out;

@@ -9,19 +9,10 @@
 #include "game/session/event_manager.h"
 #include "game/session/health.h"
 #include "game/session/level_manager.h"
+#include "tests/support/kill_counter.h"
 #include "tests/support/naval_world.h"
 
 namespace iw::test {
-
-// Counts "EnemyKilled" while enabled, as the kill objectives do.
-struct KillCounter : Component {
-    static constexpr const char* typeName = "KillCounter";
-    static void describe(TypeBuilder& t) { t.method("OnEnemyKilled", &KillCounter::OnEnemyKilled); }
-    int kills = 0;
-    void onEnable() override { EventManager::StartListening("EnemyKilled", *this, "OnEnemyKilled"); }
-    void onDisable() override { EventManager::StopListening("EnemyKilled", *this, "OnEnemyKilled"); }
-    void OnEnemyKilled() { ++kills; }
-};
 
 class EnemyWorld : public NavalWorld {
 protected:

@@ -129,5 +129,29 @@ TEST_F(AssetPaths, StayInsideTheAssetsFolder) {
     }
 }
 
+// The store's resolver keeps folders; each answer must still be the full walk's, the second
+// time too, when it comes from what was kept.
+TEST_F(AssetPaths, TheKeptFoldersGiveTheFullWalksAnswers) {
+    auto assets = base / "assets";
+    std::filesystem::create_directory_symlink(base, assets / "out");
+    std::filesystem::create_directory_symlink(assets / "data", assets / "alias");
+    std::filesystem::create_symlink(base / "secret.json", assets / "data" / "link.json");
+    std::filesystem::create_symlink(assets / "data" / "ok.json", assets / "data" / "near.json");
+    AssetPathResolver resolver(assets);
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const char* path :
+             {"data/ok.json", "data/./ok.json", "data/none.json", "none/ok.json", "data/ok.json/x",
+              "alias/ok.json", "data/near.json", "out/secret.json", "data/link.json",
+              "out/assets/data/ok.json", "../secret.json", "", "data/"}) {
+            AssetPath kept = resolver.resolve(path), walked = resolveAssetPath(assets, path);
+            EXPECT_EQ(kept.error, walked.error) << path;
+            EXPECT_EQ(kept.relative, walked.relative) << path;
+            EXPECT_EQ(kept.file, walked.file) << path;
+        }
+    }
+    EXPECT_NE(resolver.resolve("out/secret.json").error.find("through a symbolic link"),
+              std::string::npos);
+}
+
 }  // namespace
 }  // namespace iw

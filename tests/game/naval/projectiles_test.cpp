@@ -123,7 +123,7 @@ TEST_F(ProjectileTest, AMineLosesTheLevelOnceWhateverTouchesIt) {
     Ref<SceneObject> handle(&mine);
     SceneObject& hull = make("Hull");
     hull.transform().setPosition({0, 0, 10});
-    auto& rb = hull.addComponent<RigidBody>();
+    hull.addComponent<RigidBody>();
     hull.addComponent<BoxCollider>();
     step();
     EXPECT_FALSE(GameManager::Instance().isLost());

@@ -1,13 +1,8 @@
 // Whole headless runs of the naval battle levels, each won by one scripted run and lost by
 // others, checked through the dialogs and the stored "level" key.
-#include "app/wiring.h"
 #include "engine/core/world.h"
-#include "engine/scene/scene_manager.h"
-#include "engine/services/stored_settings.h"
-#include "game/session/event_manager.h"
 #include "game/session/game_manager.h"
 #include "game/session/preferences.h"
-#include "tests/support/game_world.h"
 #include "tests/support/gameplay_run.h"
 #include "tests/support/level_number.h"
 
@@ -17,49 +12,23 @@ namespace iw {
 namespace {
 
 using test::levelNumber;
-// The battle levels' numbers in the gameplay scene's list.
 
-// Counts the kill events the bus carries.
-class KillCounter : public Component {
-public:
-    static constexpr const char* typeName = "KillCounter";
-    static void describe(TypeBuilder& t) { t.method("Count", &KillCounter::Count); }
-    int kills = 0;
-    void onStart() override { EventManager::StartListening("EnemyKilled", *this, "Count"); }
-    void Count() { ++kills; }
-};
-
-class BattleRun : public ::testing::Test {
+class BattleRun : public test::GameplayRun {
 protected:
-    BattleRun() : folder(test::freshFolder()) {}
-    ~BattleRun() override { std::filesystem::remove_all(folder); }
-
     // Plays `level` (unlocked) with the script for `seconds` of unscaled time.
     void play(World& world, int level, const std::string& script, float seconds) {
-        test::wireGameplayRun(world, folder, script, [&] {
-            world.types().add<KillCounter>();
-            world.service<StoredSettings>()->setInt("level", level);
-        });
+        start(world, level, script);
         ASSERT_FALSE(HasFatalFailure());
-        GameManager::Instance().CurrentLevel = level;
-        ASSERT_TRUE(world.service<SceneManager>()->loadSceneNow("Gameplay"));
-        counter = &world.scene().createObject("Kills").addComponent<KillCounter>();
-        while (world.time().unscaledTime < seconds) world.frame(1.0f / 60);
+        counter = &countKills(world);
+        runTo(world, seconds);
     }
-    static bool shown(World& world, const char* path) {
-        SceneObject* o = world.scene().findPath(path);
-        return o && o->activeInHierarchy();
-    }
-    static int storedLevel(World& world) { return world.service<StoredSettings>()->getInt("level", 1); }
     void expectWon(World& world, int level, int kills) {
         EXPECT_TRUE(shown(world, "Canvas/LevelComplete") || shown(world, "Canvas/FinalComplete"));
         EXPECT_FALSE(shown(world, "Canvas/LevelFailed"));
         EXPECT_FALSE(GameManager::Instance().isLost());
         EXPECT_EQ(world.log().count("Enemy Ship Killed"), kills);
         EXPECT_EQ(counter->kills, kills);
-        // The last level of the list unlocks nothing further.
-        EXPECT_GE(storedLevel(world), level);
-        EXPECT_LE(storedLevel(world), level + 1);
+        EXPECT_EQ(storedLevel(world), test::levelAfterWin(level));
     }
     void expectLost(World& world, int level) {
         EXPECT_TRUE(shown(world, "Canvas/LevelFailed"));
@@ -68,8 +37,7 @@ protected:
         EXPECT_EQ(storedLevel(world), level);
     }
 
-    std::filesystem::path folder;
-    KillCounter* counter = nullptr;
+    test::KillCounter* counter = nullptr;
 };
 
 TEST_F(BattleRun, TheDuelIsWonBySinkingTheEnemyShip) {

@@ -2,13 +2,10 @@
 // scripted run, and the level lost on a deadly bar, in the spikes under the beam, by hit
 // points, by drowning and by the clock in others.
 #include "engine/core/world.h"
-#include "engine/scene/scene_manager.h"
-#include "engine/services/stored_settings.h"
 #include "engine/ui/image.h"
 #include "game/runner/runner.h"
 #include "game/session/game_manager.h"
 #include "game/session/level_manager.h"
-#include "tests/support/game_world.h"
 #include "tests/support/gameplay_run.h"
 #include "tests/support/level_number.h"
 
@@ -19,30 +16,9 @@ namespace {
 
 using test::levelNumber;
 
-class CourseRun : public ::testing::Test {
+class CourseRun : public test::GameplayRun {
 protected:
-    CourseRun() : folder(test::freshFolder()) {}
-    ~CourseRun() override { std::filesystem::remove_all(folder); }
-
-    // Plays the course, unlocked, with the script until `seconds` of unscaled time; `watch`
-    // sees every frame.
-    template <class Watch>
-    void play(World& world, const std::string& script, float seconds, Watch watch) {
-        test::wireGameplayRun(world, folder, script,
-                              [&] { world.service<StoredSettings>()->setInt("level", levelNumber("LevelCourse")); });
-        ASSERT_FALSE(HasFatalFailure());
-        GameManager::Instance().CurrentLevel = levelNumber("LevelCourse");
-        ASSERT_TRUE(world.service<SceneManager>()->loadSceneNow("Gameplay"));
-        while (world.time().unscaledTime < seconds) {
-            world.frame(1.0f / 60);
-            watch(world);
-        }
-    }
     static Runner* runner(World& world) { return world.scene().findFirst<Runner>(); }
-    static bool shown(World& world, const char* path) {
-        SceneObject* o = world.scene().findPath(path);
-        return o && o->activeInHierarchy();
-    }
     // Where the runner ended and what the level flow holds, for a failed run's message.
     static std::string report(World& world) {
         Runner* r = runner(world);
@@ -52,15 +28,12 @@ protected:
         return str("runner at ", p.x, " ", p.y, " ", p.z, " in state ", int(r->state()), "; targets down ",
                    level->shootCount, "; ", level->LevelTime, " s left");
     }
-    int storedLevel(World& world) const { return world.service<StoredSettings>()->getInt("level", 1); }
-
-    std::filesystem::path folder;
 };
 
 TEST_F(CourseRun, TheCourseIsRunToTheFinishArch) {
     World world;
     bool swam = false, climbed = false, balanced = false;
-    play(world, "course_win.txt", 45, [&](World& w) {
+    play(world, levelNumber("LevelCourse"), "course_win.txt", 45, [&](World& w) {
         if (Runner* r = runner(w)) {
             swam = swam || r->state() == Runner::State::Swim;
             climbed = climbed || r->state() == Runner::State::Climb;
@@ -90,6 +63,10 @@ struct Loss {  // the test's name is its cause
     Cause cause;
 };
 
+// Shown by the test listings, which would otherwise print the case's bytes: its script's
+// address among them, so the listed names changed with every build.
+void PrintTo(const Loss& loss, std::ostream* out) { *out << loss.script << ", " << loss.seconds << " s"; }
+
 std::string causeName(const ::testing::TestParamInfo<Loss>& info) {
     static const char* const names[] = {"DeadlyBar", "SpikePit", "HitPoints", "Drowned", "Time"};
     return names[int(info.param.cause)];
@@ -101,7 +78,7 @@ TEST_P(CourseLoss, EndsInTheFailureDialog) {
     const Loss& loss = GetParam();
     World world;
     bool warned = false;
-    play(world, loss.script, loss.seconds, [&](World& w) {
+    play(world, levelNumber("LevelCourse"), loss.script, loss.seconds, [&](World& w) {
         if (SceneObject* diag = w.scene().findPath("Canvas/RunnerControls/LowBreath"))
             warned = warned || diag->activeInHierarchy();
     });

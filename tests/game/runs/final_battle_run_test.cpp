@@ -2,15 +2,11 @@
 // patrols destroyed by the chosen warship in one scripted run, ending in the final completion
 // dialog; the warship sunk under their guns in another, and the countdown running out in a third.
 #include "engine/core/world.h"
-#include "engine/scene/scene_manager.h"
-#include "engine/services/stored_settings.h"
 #include "game/naval/ai_battle_ship.h"
 #include "game/naval/enemy_ai.h"
 #include "game/player/character.h"
 #include "game/session/game_manager.h"
 #include "game/session/level_manager.h"
-#include "tests/support/enemy_world.h"
-#include "tests/support/game_world.h"
 #include "tests/support/gameplay_run.h"
 #include "tests/support/level_number.h"
 
@@ -19,28 +15,15 @@
 namespace iw {
 namespace {
 
-class FinalRun : public ::testing::Test {
+class FinalRun : public test::GameplayRun {
 protected:
-    FinalRun() : folder(test::freshFolder()), level(test::levelNumber("LevelFinal")) {}
-    ~FinalRun() override { std::filesystem::remove_all(folder); }
-
     // Plays the final battle, unlocked, in the first warship, with the script for `seconds`
     // of unscaled time.
     void play(World& world, const std::string& script, float seconds) {
-        test::wireGameplayRun(world, folder, script, [&] {
-            world.types().add<test::KillCounter>();
-            world.service<StoredSettings>()->setInt("level", level);
-        });
+        start(world, level, script, [] { GameManager::Instance().vehicleSelected = 0; });
         ASSERT_FALSE(HasFatalFailure());
-        GameManager::Instance().CurrentLevel = level;
-        GameManager::Instance().vehicleSelected = 0;
-        ASSERT_TRUE(world.service<SceneManager>()->loadSceneNow("Gameplay"));
-        counter = &world.scene().createObject("Kills").addComponent<test::KillCounter>();
-        while (world.time().unscaledTime < seconds) world.frame(1.0f / 60);
-    }
-    static bool shown(World& world, const char* path) {
-        SceneObject* o = world.scene().findPath(path);
-        return o && o->activeInHierarchy();
+        counter = &countKills(world);
+        runTo(world, seconds);
     }
     template <class T>
     static std::vector<T*> all(World& world) {
@@ -59,10 +42,7 @@ protected:
             out += str("player: ", player->myHealth->CurrentHealth());
         return out;
     }
-    int storedLevel(World& world) const { return world.service<StoredSettings>()->getInt("level", 1); }
-
-    std::filesystem::path folder;
-    int level;
+    const int level = test::levelNumber("LevelFinal");
     test::KillCounter* counter = nullptr;
 };
 

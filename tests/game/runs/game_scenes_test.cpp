@@ -2,22 +2,19 @@
 #include "app/wiring.h"
 #include "engine/scene/project.h"
 #include "engine/scene/scene_manager.h"
-#include "tests/support/game_world.h"
+#include "tests/support/gameplay_run.h"
 
 namespace iw {
 namespace {
 
-class GameScenes : public test::TestWorld {};
+class GameScenes : public test::GameplayRun {};
 
 TEST_F(GameScenes, EveryBuildListSceneLoadsWithItsRootObjectAndRunsCleanly) {
-    const char* assets = std::getenv("IW_ASSETS");
-    ASSERT_NE(assets, nullptr) << "run through ctest, which sets IW_ASSETS";
+    World world;
     Options opt;
-    opt.headless = true;
     opt.seed = 1;
-    opt.dataDir = test::freshFolder().string();
-    registerAllTypes(world.types());
-    ASSERT_EQ(addEngineServices(world, opt, assets), "");
+    wire(world, opt);
+    ASSERT_FALSE(HasFatalFailure());
     auto& manager = *world.service<SceneManager>();
     for (const auto& entry : world.service<Project>()->scenes()) {
         ASSERT_TRUE(manager.loadSceneNow(entry.buildIndex)) << entry.name;
@@ -25,10 +22,9 @@ TEST_F(GameScenes, EveryBuildListSceneLoadsWithItsRootObjectAndRunsCleanly) {
         EXPECT_EQ(manager.buildIndex(), entry.buildIndex);
         ASSERT_FALSE(world.scene().roots().empty());
         EXPECT_EQ(world.scene().roots()[0]->name, entry.name);
-        step(10);
+        world.frames(10, 1.0f / 60.0f);
     }
     for (const auto& line : world.log().lines()) EXPECT_NE(line.level, LogLevel::Error) << line.text;
-    std::filesystem::remove_all(opt.dataDir);
 }
 
 }  // namespace

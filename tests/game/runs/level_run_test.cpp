@@ -1,14 +1,11 @@
 // Whole headless runs of the gameplay scene, wired as the game wires itself, driven by
 // scripted input files.
-#include "app/wiring.h"
 #include "engine/core/world.h"
-#include "engine/scene/scene_manager.h"
 #include "engine/services/stored_settings.h"
 #include "game/player/character.h"
 #include "game/session/game_manager.h"
 #include "game/session/health.h"
 #include "game/session/level_manager.h"
-#include "tests/support/game_world.h"
 #include "tests/support/gameplay_run.h"
 #include "tests/support/level_number.h"
 
@@ -20,40 +17,17 @@ namespace iw {
 namespace {
 
 using test::levelNumber;
-class LevelRun : public ::testing::Test {
+// These runs start from a new player's settings: only level 1 is unlocked.
+class LevelRun : public test::GameplayRun {
 protected:
-    LevelRun() : folder(test::freshFolder()) {}
-    ~LevelRun() override { std::filesystem::remove_all(folder); }
+    LevelRun() { unlockLevel = false; }
 
-    void start(World& world, int level, const std::string& script) {
-        test::wireGameplayRun(world, folder, script, [] {});
-        ASSERT_FALSE(::testing::Test::HasFatalFailure());
-        GameManager::Instance().CurrentLevel = level;
-        ASSERT_TRUE(world.service<SceneManager>()->loadSceneNow("Gameplay"));
-    }
-    static void runTo(World& world, float seconds) {
-        while (world.time().unscaledTime < seconds) world.frame(1.0f / 60);
-    }
-    // Plays `level` with the script for `seconds` of unscaled time.
-    void play(World& world, int level, const std::string& script, float seconds) {
-        start(world, level, script);
-        runTo(world, seconds);
-    }
-    static bool shown(World& world, const char* path) {
-        SceneObject* o = world.scene().findPath(path);
-        return o && o->activeInHierarchy();
-    }
-    static int storedLevel(World& world) {
-        return world.service<StoredSettings>()->getInt("level", 1);
-    }
     static void expectLost(World& world) {
         EXPECT_TRUE(shown(world, "Canvas/LevelFailed"));
         EXPECT_FALSE(shown(world, "Canvas/LevelComplete"));
         EXPECT_TRUE(GameManager::Instance().isLost());
         EXPECT_EQ(storedLevel(world), 1);
     }
-
-    std::filesystem::path folder;
 };
 
 TEST_F(LevelRun, TheTargetRaftsAreSunkByCannonFire) {

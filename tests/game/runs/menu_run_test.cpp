@@ -8,7 +8,7 @@
 #include "engine/scene/scene_manager.h"
 #include "engine/services/stored_settings.h"
 #include "game/session/game_manager.h"
-#include "tests/support/game_world.h"
+#include "tests/support/gameplay_run.h"
 
 #include <gtest/gtest.h>
 
@@ -39,34 +39,20 @@ constexpr const char* kOnToTheLevel = R"(
 8.0 click Canvas/PausePanel/Menu
 )";
 
-class MenuRun : public ::testing::Test {
+class MenuRun : public test::GameplayRun {
 protected:
-    MenuRun() : folder(test::freshFolder()) {}
-    ~MenuRun() override { std::filesystem::remove_all(folder); }
-
     void start(World& world, const std::string& script) {
-        world.log().setEcho(false);
-        world.log().setCapture(true);
         Options opt;
-        opt.headless = true;
-        opt.dataDir = folder.string();
         opt.seed = 11;
-        const char* assets = std::getenv("IW_ASSETS");
-        ASSERT_NE(assets, nullptr) << "run through ctest, which sets IW_ASSETS";
-        registerAllTypes(world.types());
-        ASSERT_EQ(addEngineServices(world, opt, assets), "");
+        wire(world, opt);
+        ASSERT_FALSE(HasFatalFailure());
         InputScriptResult parsed = parseInputScript(script, "menu run");
         ASSERT_TRUE(parsed.script) << parsed.errors.front();
         world.service<Input>()->addSource(std::make_unique<ScriptedInput>(*parsed.script));
         ASSERT_TRUE(world.service<SceneManager>()->loadSceneNow(0));
     }
-    static void runUntil(World& world, double seconds) {
-        while (world.time().unscaledTime < seconds) world.frame(1.0f / 60);
-    }
     static std::string scene(World& world) { return world.service<SceneManager>()->sceneName(); }
     int stored(World& world, const char* key) { return world.service<StoredSettings>()->getInt(key, -1); }
-
-    std::filesystem::path folder;
 };
 
 TEST_F(MenuRun, FromTheTitleThroughTheShopIntoLevelOneAndBackToTheMenu) {
@@ -74,39 +60,39 @@ TEST_F(MenuRun, FromTheTitleThroughTheShopIntoLevelOneAndBackToTheMenu) {
     start(world, std::string(kToThePurchase) + kOnToTheLevel);
     EXPECT_EQ(scene(world), "Title");
 
-    runUntil(world, 0.9);
+    runTo(world, 0.9);
     EXPECT_EQ(scene(world), "MainMenu");
     EXPECT_EQ(stored(world, "rateUs"), 2);
     EXPECT_EQ(stored(world, "isFirstTime"), 1);
     EXPECT_EQ(stored(world, "coins"), 0);
 
-    runUntil(world, 1.4);
+    runTo(world, 1.4);
     EXPECT_EQ(stored(world, "coins"), 100) << "the first day's reward";
     EXPECT_EQ(stored(world, "continuesDaysPlaying"), 1);
     EXPECT_GE(stored(world, "olddateyear"), 2026);
 
-    runUntil(world, 1.9);
+    runTo(world, 1.9);
     EXPECT_EQ(scene(world), "VehicleSelection");
     EXPECT_EQ(stored(world, "Vehicle1"), 1);
     EXPECT_EQ(stored(world, "Vehicle2"), -1);
 
-    runUntil(world, 2.9);
+    runTo(world, 2.9);
     EXPECT_EQ(stored(world, "Vehicle2"), 1);
     EXPECT_EQ(stored(world, "coins"), 0);
 
-    runUntil(world, 4.4);
+    runTo(world, 4.4);
     EXPECT_EQ(scene(world), "LevelSelection");
     EXPECT_EQ(GameManager::Instance().vehicleSelected, 1);
 
-    runUntil(world, 6.9);
+    runTo(world, 6.9);
     EXPECT_EQ(scene(world), "Gameplay");
     EXPECT_EQ(GameManager::Instance().CurrentLevel, 1);
     EXPECT_EQ(world.time().scale, 0) << "the level's orders hold the game";
 
-    runUntil(world, 7.9);
+    runTo(world, 7.9);
     EXPECT_EQ(world.time().scale, 0) << "paused";
 
-    runUntil(world, 8.5);
+    runTo(world, 8.5);
     EXPECT_EQ(scene(world), "MainMenu");
     EXPECT_EQ(world.time().scale, 1);
     EXPECT_EQ(stored(world, "rateUs"), 3);

@@ -1,13 +1,10 @@
 // Whole headless runs of the quest levels, each won by one scripted run and lost by another,
 // checked through the dialogs, the objective text on screen and the stored "level" key.
 #include "engine/core/world.h"
-#include "engine/scene/scene_manager.h"
-#include "engine/services/stored_settings.h"
 #include "engine/ui/text.h"
 #include "game/objectives/quest.h"
 #include "game/session/game_manager.h"
 #include "game/session/health.h"
-#include "tests/support/game_world.h"
 #include "tests/support/gameplay_run.h"
 #include "tests/support/level_number.h"
 
@@ -17,43 +14,24 @@ namespace iw {
 namespace {
 
 using test::levelNumber;
-// The quest levels' numbers in the gameplay scene's list.
 
-class QuestRun : public ::testing::Test {
+class QuestRun : public test::GameplayRun {
 protected:
-    QuestRun() : folder(test::freshFolder()) {}
-    ~QuestRun() override { std::filesystem::remove_all(folder); }
-
-    void start(World& world, int level, const std::string& script) {
-        test::wireGameplayRun(world, folder, script,
-                              [&] { world.service<StoredSettings>()->setInt("level", level); });
-        ASSERT_FALSE(HasFatalFailure());
-        GameManager::Instance().CurrentLevel = level;
-        ASSERT_TRUE(world.service<SceneManager>()->loadSceneNow("Gameplay"));
-    }
     // Runs to `seconds` of unscaled time, noting each objective text shown on the way.
     void runTo(World& world, float seconds, const char* textPath) {
-        while (world.time().unscaledTime < seconds) {
-            world.frame(1.0f / 60);
-            SceneObject* o = world.scene().findPath(textPath);
+        GameplayRun::runTo(world, seconds, [&](World& w) {
+            SceneObject* o = w.scene().findPath(textPath);
             Text* t = o ? o->getComponent<Text>() : nullptr;
             if (t && o->activeInHierarchy() && (texts.empty() || texts.back() != t->text))
                 texts.push_back(t->text);
-        }
+        });
     }
-    static bool shown(World& world, const char* path) {
-        SceneObject* o = world.scene().findPath(path);
-        return o && o->activeInHierarchy();
-    }
-    static int storedLevel(World& world) { return world.service<StoredSettings>()->getInt("level", 1); }
     static void expectWon(World& world, int level) {
         EXPECT_TRUE(shown(world, "Canvas/LevelComplete") || shown(world, "Canvas/FinalComplete"));
         EXPECT_FALSE(shown(world, "Canvas/LevelFailed"));
         EXPECT_FALSE(GameManager::Instance().isLost());
         EXPECT_EQ(world.log().count("QuestCompleted"), 1);
-        // The last level of the list unlocks nothing further.
-        EXPECT_GE(storedLevel(world), level);
-        EXPECT_LE(storedLevel(world), level + 1);
+        EXPECT_EQ(storedLevel(world), test::levelAfterWin(level));
     }
     static void expectLost(World& world, int level) {
         EXPECT_TRUE(shown(world, "Canvas/LevelFailed"));
@@ -66,7 +44,6 @@ protected:
         return std::find(texts.begin(), texts.end(), t) != texts.end();
     }
 
-    std::filesystem::path folder;
     std::vector<std::string> texts;
 };
 

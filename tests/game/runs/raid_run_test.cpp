@@ -2,14 +2,10 @@
 // down and its objective reached in one scripted run; the soldier shot, drowned in the
 // undertow beyond the buoys, or out of time in others.
 #include "engine/core/world.h"
-#include "engine/scene/scene_manager.h"
-#include "engine/services/stored_settings.h"
 #include "game/enemies/patrol.h"
 #include "game/player/character.h"
 #include "game/session/game_manager.h"
 #include "game/session/level_manager.h"
-#include "tests/support/enemy_world.h"
-#include "tests/support/game_world.h"
 #include "tests/support/gameplay_run.h"
 #include "tests/support/level_number.h"
 
@@ -18,31 +14,19 @@
 namespace iw {
 namespace {
 
-class RaidRun : public ::testing::Test {
+class RaidRun : public test::GameplayRun {
 protected:
-    RaidRun() : folder(test::freshFolder()) {}
-    ~RaidRun() override { std::filesystem::remove_all(folder); }
-
     // Plays the raid `name`, unlocked, with the script for `seconds` of unscaled time.
     void play(const std::string& name, const std::string& script, float seconds) {
         levelName = name;
         level = test::levelNumber(name);
-        test::wireGameplayRun(world, folder, script, [&] {
-            world.types().add<test::KillCounter>();
-            world.service<StoredSettings>()->setInt("level", level);
-        });
+        start(world, level, script);
         ASSERT_FALSE(HasFatalFailure());
-        GameManager::Instance().CurrentLevel = level;
-        ASSERT_TRUE(world.service<SceneManager>()->loadSceneNow("Gameplay"));
-        counter = &world.scene().createObject("Kills").addComponent<test::KillCounter>();
-        while (world.time().unscaledTime < seconds) world.frame(1.0f / 60);
+        counter = &countKills(world);
+        runTo(world, seconds);
         Character* player = Character::Instance();
         ASSERT_NE(player, nullptr);
         EXPECT_EQ(player->currenctControllerType, "Humanoid") << "a raid is played on foot";
-    }
-    bool shown(const char* path) {
-        SceneObject* o = world.scene().findPath(path);
-        return o && o->activeInHierarchy();
     }
     SceneObject* find(const std::string& path) { return world.scene().findPath("Levels/" + levelName + "/" + path); }
     Health* playerHealth() {
@@ -61,23 +45,20 @@ protected:
         out += str(world.log().count("Trying to call Die - Patrol"), " patrols down");
         return out;
     }
-    int storedLevel() { return world.service<StoredSettings>()->getInt("level", 1); }
-
     void expectWon(int patrols) {
-        EXPECT_TRUE(shown("Canvas/LevelComplete")) << report();
+        EXPECT_TRUE(shown(world, "Canvas/LevelComplete")) << report();
         EXPECT_FALSE(GameManager::Instance().isLost()) << report();
         EXPECT_EQ(world.log().count("Trying to call Die - Patrol"), patrols);
         EXPECT_EQ(counter->kills, patrols);
-        EXPECT_EQ(storedLevel(), level + 1);
+        EXPECT_EQ(storedLevel(world), level + 1);
     }
     void expectLost() {
-        EXPECT_TRUE(shown("Canvas/LevelFailed")) << report();
-        EXPECT_FALSE(shown("Canvas/LevelComplete"));
+        EXPECT_TRUE(shown(world, "Canvas/LevelFailed")) << report();
+        EXPECT_FALSE(shown(world, "Canvas/LevelComplete"));
         EXPECT_TRUE(GameManager::Instance().isLost());
-        EXPECT_EQ(storedLevel(), level);
+        EXPECT_EQ(storedLevel(world), level);
     }
 
-    std::filesystem::path folder;
     World world;
     std::string levelName;
     int level = 0;

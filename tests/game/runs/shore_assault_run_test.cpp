@@ -1,12 +1,9 @@
 // Whole headless runs of the shore assault: the island's turrets and patrols destroyed by the
 // ship's cannons in one scripted run, the ship sunk under their guns in another.
 #include "engine/core/world.h"
-#include "engine/scene/scene_manager.h"
-#include "engine/services/stored_settings.h"
 #include "game/naval/enemy_ai.h"
 #include "game/player/character.h"
 #include "game/session/game_manager.h"
-#include "tests/support/game_world.h"
 #include "tests/support/gameplay_run.h"
 #include "tests/support/level_number.h"
 
@@ -17,24 +14,8 @@ namespace {
 
 using test::levelNumber;
 
-class ShoreRun : public ::testing::Test {
+class ShoreRun : public test::GameplayRun {
 protected:
-    ShoreRun() : folder(test::freshFolder()) {}
-    ~ShoreRun() override { std::filesystem::remove_all(folder); }
-
-    // Plays the shore assault, unlocked, with the script for `seconds` of unscaled time.
-    void play(World& world, const std::string& script, float seconds) {
-        test::wireGameplayRun(world, folder, script,
-                              [&] { world.service<StoredSettings>()->setInt("level", levelNumber("LevelShore")); });
-        ASSERT_FALSE(HasFatalFailure());
-        GameManager::Instance().CurrentLevel = levelNumber("LevelShore");
-        ASSERT_TRUE(world.service<SceneManager>()->loadSceneNow("Gameplay"));
-        while (world.time().unscaledTime < seconds) world.frame(1.0f / 60);
-    }
-    static bool shown(World& world, const char* path) {
-        SceneObject* o = world.scene().findPath(path);
-        return o && o->activeInHierarchy();
-    }
     static std::vector<EnemyAI*> turrets(World& world) {
         SceneObject* level = world.scene().findPath("Levels/LevelShore");
         return level ? level->getComponentsInChildren<EnemyAI>(true) : std::vector<EnemyAI*>{};
@@ -49,14 +30,11 @@ protected:
             out += str("player: ", player->myHealth->CurrentHealth());
         return out;
     }
-    int storedLevel(World& world) const { return world.service<StoredSettings>()->getInt("level", 1); }
-
-    std::filesystem::path folder;
 };
 
 TEST_F(ShoreRun, TheTurretsAreToppledByCannonFire) {
     World world;
-    play(world, "shore_shell_turrets.txt", 60);
+    play(world, levelNumber("LevelShore"), "shore_shell_turrets.txt", 60);
     const bool won = shown(world, "Canvas/LevelComplete") || shown(world, "Canvas/FinalComplete");
     EXPECT_TRUE(won) << report(world);
     EXPECT_FALSE(GameManager::Instance().isLost());
@@ -70,12 +48,12 @@ TEST_F(ShoreRun, TheTurretsAreToppledByCannonFire) {
     }
     // The two patrols on the shore fall to the same shelling.
     EXPECT_EQ(world.log().count("Trying to call Die - Patrol"), 2);
-    EXPECT_GE(storedLevel(world), levelNumber("LevelShore"));
+    EXPECT_EQ(storedLevel(world), test::levelAfterWin(levelNumber("LevelShore")));
 }
 
 TEST_F(ShoreRun, TheShipIsSunkUnderTheTurretsGuns) {
     World world;
-    play(world, "shore_sit_under_guns.txt", 70);
+    play(world, levelNumber("LevelShore"), "shore_sit_under_guns.txt", 70);
     EXPECT_TRUE(shown(world, "Canvas/LevelFailed")) << report(world);
     EXPECT_TRUE(GameManager::Instance().isLost());
     Character* player = Character::Instance();

@@ -2,8 +2,6 @@
 // and cockpit start-up in their order and timing before the checkpoints; the convoy strike won
 // with missiles, lost under the escort's guns and lost to the clock.
 #include "engine/core/world.h"
-#include "engine/scene/scene_manager.h"
-#include "engine/services/stored_settings.h"
 #include "engine/services/video.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
@@ -12,7 +10,6 @@
 #include "game/session/game_manager.h"
 #include "game/session/health.h"
 #include "game/session/level_manager.h"
-#include "tests/support/game_world.h"
 #include "tests/support/gameplay_run.h"
 #include "tests/support/level_number.h"
 
@@ -23,37 +20,19 @@ namespace {
 
 using test::levelNumber;
 
-class SubmarineRun : public ::testing::Test {
+class SubmarineRun : public test::GameplayRun {
 protected:
-    SubmarineRun() : folder(test::freshFolder()) {}
-    ~SubmarineRun() override { std::filesystem::remove_all(folder); }
-
     // Loads the level, unlocked, with the script; `filmSeconds` is how long the intro film
     // plays headless (0: it ends at once, as in every other run).
     void start(World& world, const char* level, const std::string& script, float filmSeconds = 0) {
-        test::wireGameplayRun(world, folder, script, [&] {
-            world.service<StoredSettings>()->setInt("level", levelNumber(level));
-            world.service<Video>()->headlessLength = filmSeconds;
-        });
-        ASSERT_FALSE(HasFatalFailure());
-        GameManager::Instance().CurrentLevel = levelNumber(level);
-        ASSERT_TRUE(world.service<SceneManager>()->loadSceneNow("Gameplay"));
-    }
-    static void runTo(World& world, float seconds) {
-        while (world.time().unscaledTime < seconds) world.frame(1.0f / 60);
-    }
-    static bool shown(World& world, const std::string& path) {
-        SceneObject* o = world.scene().findPath(path);
-        return o && o->activeInHierarchy();
+        GameplayRun::start(world, levelNumber(level), script,
+                           [&] { world.service<Video>()->headlessLength = filmSeconds; });
     }
     static bool exists(World& world, const std::string& path) {
         return world.scene().findPath(path);
     }
     static bool won(World& world) {
         return shown(world, "Canvas/LevelComplete") || shown(world, "Canvas/FinalComplete");
-    }
-    int storedLevel(World& world) const {
-        return world.service<StoredSettings>()->getInt("level", 1);
     }
     static CanvasGroup& controls(World& world) {
         return *world.scene().findPath("Canvas/SubmarineControls")->getComponent<CanvasGroup>();
@@ -62,8 +41,6 @@ protected:
         SceneObject* frame = world.scene().findPath("GameplayHud/Overlay/RadarFrame");
         return frame->getComponent<Canvas>()->enabled();
     }
-
-    std::filesystem::path folder;
 };
 
 const std::string kMinefield = "Levels/LevelMinefield/";

@@ -2,7 +2,6 @@
 // coins and the unlocked level in the stored settings, the vehicle selection after it, and a
 // training lost by the warship's sinking that pays nothing.
 #include "engine/core/world.h"
-#include "engine/scene/scene_manager.h"
 #include "engine/services/stored_settings.h"
 #include "engine/ui/text.h"
 #include "game/hud/radar.h"
@@ -10,7 +9,6 @@
 #include "game/session/game_manager.h"
 #include "game/session/health.h"
 #include "game/tutorials/tutorial.h"
-#include "tests/support/game_world.h"
 #include "tests/support/gameplay_run.h"
 
 #include <gtest/gtest.h>
@@ -23,37 +21,28 @@ namespace {
 constexpr const char* kOrderText = "Levels/Level1/Hud/Training/Text";
 constexpr const char* kScript = "training_complete.txt";
 
-class TrainingRun : public ::testing::Test {
+class TrainingRun : public test::GameplayRun {
 protected:
-    TrainingRun() : folder(test::freshFolder()) {}
-    ~TrainingRun() override { std::filesystem::remove_all(folder); }
+    TrainingRun() { unlockLevel = false; }
 
-    void start(World& world, int storedLevel, int storedCoins) {
-        test::wireGameplayRun(world, folder, kScript, [&] {
-            world.service<StoredSettings>()->setInt("level", storedLevel);
-            world.service<StoredSettings>()->setInt("coins", storedCoins);
+    void start(World& world, int unlocked, int coins) {
+        GameplayRun::start(world, 1, kScript, [&] {
+            world.service<StoredSettings>()->setInt("level", unlocked);
+            world.service<StoredSettings>()->setInt("coins", coins);
         });
-        ASSERT_FALSE(HasFatalFailure());
-        GameManager::Instance().CurrentLevel = 1;
-        ASSERT_TRUE(world.service<SceneManager>()->loadSceneNow("Gameplay"));
     }
     // Runs to `seconds` of unscaled time, noting each order shown on the way and when the
     // congratulation first showed.
     void runTo(World& world, float seconds) {
-        while (world.time().unscaledTime < seconds) {
-            world.frame(1.0f / 60);
-            SceneObject* o = world.scene().findPath(kOrderText);
+        GameplayRun::runTo(world, seconds, [&](World& w) {
+            SceneObject* o = w.scene().findPath(kOrderText);
             Text* t = o ? o->getComponent<Text>() : nullptr;
-            if (!t || !o->activeInHierarchy() || (!orders.empty() && orders.back() == t->text)) continue;
+            if (!t || !o->activeInHierarchy() || (!orders.empty() && orders.back() == t->text)) return;
             orders.push_back(t->text);
-            if (t->text == TutorialManager::kCompletedText) completedAt = world.time().unscaledTime;
-        }
+            if (t->text == TutorialManager::kCompletedText) completedAt = w.time().unscaledTime;
+        });
     }
     static std::string scene(World& world) { return world.service<SceneManager>()->sceneName(); }
-    static bool shown(World& world, const char* path) {
-        SceneObject* o = world.scene().findPath(path);
-        return o && o->activeInHierarchy();
-    }
     static int stored(World& world, const char* key, int absent) {
         return world.service<StoredSettings>()->getInt(key, absent);
     }
@@ -61,7 +50,6 @@ protected:
         return text.compare(0, prefix.size(), prefix) == 0;
     }
 
-    std::filesystem::path folder;
     std::vector<std::string> orders;
     float completedAt = -1;
 };
