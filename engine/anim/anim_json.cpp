@@ -179,25 +179,27 @@ Keys<V> keys(const Json& j, const std::string& place, float length, F&& value) {
     if (!timeList.is_array() || !valueList.is_array() || timeList.size() != valueList.size() ||
         timeList.size() == 0)
         fail(place + ": \"times\" and \"values\" must be arrays of one length, not empty");
-    std::vector<Json> times = timeList.elements(), values = valueList.elements();
+    simdjson::dom::array times = json::itemsOf(timeList.value());
+    simdjson::dom::array values = json::itemsOf(valueList.value());
     Keys<V> k;
-    k.times.reserve(times.size());
-    k.values.reserve(times.size());
-    auto read = [&](size_t i, const std::string& at) {
-        float t = number(times[i], at);
+    k.times.reserve(timeList.size());
+    k.values.reserve(timeList.size());
+    auto read = [&](json::Value timeItem, json::Value valueItem, const std::string& at) {
+        float t = number(Json(timeItem), at);
         if (t < 0 || t > length + 1e-4f) fail(at + ": time outside the clip");
         if (!k.times.empty() && t < k.times.back()) fail(at + ": times must rise");
-        V v = value(values[i], at);
+        V v = value(Json(valueItem), at);
         k.times.push_back(t);
         k.values.push_back(v);
     };
     // A clip holds thousands of keys, so a key's place is only spelled out for a key that is
-    // wrong: it is read again to fail with that place.
-    for (size_t i = 0; i < times.size(); ++i) {
+    // wrong: it is read again to fail with that place. Both lists are walked side by side.
+    auto time = times.begin(), val = values.begin();
+    for (size_t i = 0; time != times.end(); ++i, ++time, ++val) {
         try {
-            read(i, place);
+            read(*time, *val, place);
         } catch (const Failure&) {
-            read(i, str(place, " key ", i));
+            read(*time, *val, str(place, " key ", i));
         }
     }
     return k;
@@ -226,7 +228,7 @@ std::shared_ptr<AnimationClip> readClip(const Json& j, const std::string& place0
         BoneTrack track;
         onlyKeys(t, {"bone", "rotation", "position"}, place + ", a track");
         track.bone = text(t, "bone", place + ", a track");
-        std::string at = str(place, ", track \"", track.bone, "\"");
+        std::string at = place + ", track \"" + track.bone + "\"";
         if (clip->track(track.bone)) fail(at + ": the bone has two tracks");
         if (std::optional<Json> r = optional(t, "rotation")) track.rotation = keys<Quat>(*r, at, clip->length, rot);
         if (std::optional<Json> p = optional(t, "position")) track.position = keys<Vec3>(*p, at, clip->length, pos);
@@ -273,7 +275,7 @@ std::shared_ptr<Skeleton> readSkeleton(const Json& doc) {
         Skeleton::Bone bone;
         onlyKeys(b, {"name", "parent", "human", "position", "rotation"}, "a bone");
         bone.name = text(b, "name", "a bone");
-        std::string place = str("bone \"", bone.name, "\"");
+        std::string place = "bone \"" + bone.name + "\"";
         if (std::optional<Json> p = optional(b, "parent")) {
             std::string parent = text(*p, place + ", \"parent\"");
             bone.parent = s->find(parent);

@@ -24,8 +24,8 @@ AssetPath normalAssetPath(std::string_view path);
 // component of every path: here the root and each folder are made canonical once and kept,
 // so a file costs one look at its own name. Anything unusual (a link, a missing folder, an
 // error) takes the full walk, so every answer and message is the one resolveAssetPath gives.
-// The kept folders assume the assets folder's own folders are not swapped for links while
-// the game runs.
+// The kept folders assume that no folder of the assets is made, removed or swapped for a
+// link while the game runs.
 class AssetPathResolver {
 public:
     explicit AssetPathResolver(std::filesystem::path root) : root(std::move(root)) {}

@@ -123,8 +123,10 @@ bool toInt(Value v, int& out, std::string& error) {
 
 class Reader : public FieldVisitor {
 public:
-    Reader(ReadSink& sink, Value value, std::string place)
-        : sink(sink), value(value), place(std::move(place)) {}
+    // The place of the value is `prefix` + `name` and an index once inside lists
+    // ("stats.gears[2]"), made into one text only for a message or a reference.
+    Reader(ReadSink& sink, Value value, std::string_view prefix, std::string_view name)
+        : sink(sink), value(value), prefix(prefix), name(name) {}
 
     std::string error;
 
@@ -173,7 +175,7 @@ public:
         if (value.is_null()) {
             ref.reset();
         } else if (value.is_string()) {
-            fail(sink.reference(ref, target, std::string(textOf(value)), place));
+            fail(sink.reference(ref, target, std::string(textOf(value)), place()));
         } else {
             fail(expected("a path or null", value));
         }
@@ -191,24 +193,23 @@ public:
     void visitList(ListAccess& list) override {
         if (!value.is_array()) return fail(expected("an array", value));
         Value whole = value;
-        std::string outer = place;
+        size_t outer = index.size();
         simdjson::dom::array items = json::itemsOf(whole);
         list.resize(items.size());
         size_t i = 0;
         for (Value item : items) {
             if (!error.empty()) break;
             value = item;
-            // In place: a long list would otherwise make a new text for every element.
-            place.resize(outer.size());
-            place.append("[").append(std::to_string(i)).append("]");
+            index.resize(outer);
+            index.append("[").append(std::to_string(i)).append("]");
             list.visitElement(i++, *this);
         }
         value = whole;
-        place = outer;
+        index.resize(outer);
     }
     void visitRecord(void* record, const RecordInfo& info) override {
         if (!value.is_object()) return fail(expected("an object", value));
-        std::string e = readFields(record, info.fields, value, sink, place + ".");
+        std::string e = readFields(record, info.fields, value, sink, place() + ".");
         if (!e.empty() && error.empty()) error = e;
     }
 
@@ -223,12 +224,14 @@ private:
         return ok;
     }
     void fail(const std::string& what) {
-        if (!what.empty() && error.empty()) error = "field " + place + ": " + what;
+        if (!what.empty() && error.empty()) error = "field " + place() + ": " + what;
     }
+    std::string place() const { return std::string(prefix).append(name).append(index); }
 
     ReadSink& sink;
     Value value;
-    std::string place;
+    std::string_view prefix, name;
+    std::string index;  // "[2]" inside a list, "[2][0]" inside a list of lists
     std::string problem;
 };
 
@@ -303,8 +306,8 @@ bool readNumbers(Value value, float* out, size_t count, std::string& error) {
 namespace {
 
 std::string readAt(void* owner, const FieldInfo& field, Value value, ReadSink& sink,
-                   std::string place) {
-    Reader reader(sink, value, std::move(place));
+                   std::string_view prefix, std::string_view name) {
+    Reader reader(sink, value, prefix, name);
     field.visit(owner, reader);
     return reader.error;
 }
@@ -312,7 +315,7 @@ std::string readAt(void* owner, const FieldInfo& field, Value value, ReadSink& s
 }  // namespace
 
 std::string readField(void* owner, const FieldInfo& field, Value value, ReadSink& sink) {
-    return readAt(owner, field, value, sink, field.name);
+    return readAt(owner, field, value, sink, "", field.name);
 }
 
 std::string readFields(void* owner, const std::vector<FieldInfo>& fields, Value object,
@@ -322,9 +325,8 @@ std::string readFields(void* owner, const std::vector<FieldInfo>& fields, Value 
         const FieldInfo* field = nullptr;
         for (const auto& f : fields)
             if (f.name == member.key) field = &f;
-        std::string key(member.key);
-        if (!field) return "field " + place + key + ": no such field";
-        std::string error = readAt(owner, *field, member.value, sink, place + key);
+        if (!field) return "field " + place + std::string(member.key) + ": no such field";
+        std::string error = readAt(owner, *field, member.value, sink, place, member.key);
         if (!error.empty()) return error;
     }
     return "";

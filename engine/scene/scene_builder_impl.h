@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <deque>
 #include <map>
+#include <optional>
 #include <unordered_map>
 
 namespace iw {
@@ -97,12 +98,23 @@ struct ValuePlace {
     const Override* override = nullptr;
 };
 
+// Where a reference is written, kept in pieces until the references are placed: most of
+// them resolve, and only one that does not needs its place as text.
+struct RefPlace {
+    const OverrideSet* set = nullptr;  // given by an override, or else by the object's entry:
+    const Override* override = nullptr;
+    Frame frame{nullptr, nullptr};     // the entry's own file, at the object
+    std::optional<std::string> sceneObject;  // the object's path in the scene, from a prefab
+    ComponentKey component;
+    std::string field;  // "targets[2]"
+};
+
 struct PendingRef {
     RefBase* ref;
     RefTarget target;
     std::string path;
     Scope* scope;
-    std::string place;
+    RefPlace place;
 };
 
 struct Failure {
@@ -178,9 +190,14 @@ struct SceneBuilder::Impl : json::ReadSink {
     [[noreturn]] void fail(std::string message) { throw Failure{std::move(message)}; }
 
     std::string at(const Item& item, const std::string& what) const {
-        const Frame& f = item.frames.back();
+        const std::string* sceneObject =
+            item.frames.size() > 1 ? &item.frames.front().relPath : nullptr;
+        return at(item.frames.back(), sceneObject, what);
+    }
+    static std::string at(const Frame& f, const std::string* sceneObject,
+                          const std::string& what) {
         std::string where = *f.file + ": object " + f.pathInFile();
-        if (item.frames.size() > 1) where += " (scene object " + item.frames.front().relPath + ")";
+        if (sceneObject) where += " (scene object " + *sceneObject + ")";
         return where + ": " + what;
     }
 
@@ -206,7 +223,9 @@ struct SceneBuilder::Impl : json::ReadSink {
     void readValue(Component* owner, const FieldInfo& field, Value value, Scope* scope,
                    const ValuePlace& place);
     std::string textOf(const ValuePlace& place) const;
+    static std::string textOf(const scenefile::RefPlace& place);
     static std::string componentPlace(const ComponentKey& key);  // "component Gun, "
+    static std::string overridePlace(const OverrideSet& set, const Override& o);
     std::string reference(RefBase& ref, const RefTarget& target, const std::string& path,
                           const std::string& field) override;
     std::string asset(AssetRefBase& ref, const std::string& path) override;

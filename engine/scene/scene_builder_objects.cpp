@@ -187,19 +187,35 @@ void SceneBuilder::Impl::readValue(Component* owner, const FieldInfo& field, Val
 }
 
 std::string SceneBuilder::Impl::textOf(const ValuePlace& p) const {
-    if (p.set)
-        return p.set->file + ": object " + p.set->instance + ", override of " + p.override->target +
-               ", ";
+    if (p.set) return overridePlace(*p.set, *p.override);
     return at(*p.item, componentPlace(*p.component));
+}
+
+std::string SceneBuilder::Impl::textOf(const RefPlace& p) {
+    std::string where = p.set ? overridePlace(*p.set, *p.override)
+                              : at(p.frame, p.sceneObject ? &*p.sceneObject : nullptr,
+                                   componentPlace(p.component));
+    return where + "field " + p.field + ": ";
 }
 
 std::string SceneBuilder::Impl::componentPlace(const ComponentKey& key) {
     return "component " + key.text() + ", ";
 }
 
+std::string SceneBuilder::Impl::overridePlace(const OverrideSet& set, const Override& o) {
+    return set.file + ": object " + set.instance + ", override of " + o.target + ", ";
+}
+
 std::string SceneBuilder::Impl::reference(RefBase& ref, const RefTarget& target,
                                           const std::string& path, const std::string& field) {
-    pending.push_back({&ref, target, path, readScope, textOf(readPlace) + "field " + field + ": "});
+    RefPlace place{readPlace.set, readPlace.override};
+    if (const Item* item = readPlace.item) {
+        place.frame = item->frames.back();
+        if (item->frames.size() > 1) place.sceneObject = item->frames.front().relPath;
+        place.component = *readPlace.component;
+    }
+    place.field = field;
+    pending.push_back({&ref, target, path, readScope, std::move(place)});
     return "";
 }
 

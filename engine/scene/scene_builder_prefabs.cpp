@@ -120,6 +120,7 @@ ComponentOverrides SceneBuilder::Impl::overridesOf(const Item& item, const Compo
     for (const Frame& f : item.frames) {
         if (!f.overrides) continue;
         if (keyText.empty()) keyText = key.text();
+        lookup.reserve(f.relPath.size() + 1 + keyText.size());
         lookup.assign(f.relPath).append("\n").append(keyText);
         auto it = f.overrides->byComponent.find(lookup);
         if (it != f.overrides->byComponent.end()) out.push_back({&it->second, f.overrides});

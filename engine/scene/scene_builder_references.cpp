@@ -10,7 +10,7 @@ void SceneBuilder::Impl::resolveOne(const PendingRef& p) {
     bool named =
         p.target.kind == RefTarget::Kind::Component && splitComponentPath(p.path, objectPart, key);
     SceneObject* obj = findInScope(*p.scope, objectPart);
-    if (!obj) fail(p.place + "the reference \"" + p.path + "\" resolves to nothing");
+    if (!obj) fail(textOf(p.place) + "the reference \"" + p.path + "\" resolves to nothing");
     switch (p.target.kind) {
     case RefTarget::Kind::Object: p.ref->setAnchor(obj->anchor()); break;
     case RefTarget::Kind::Transform: p.ref->setAnchor(obj->transform().anchor()); break;
@@ -19,10 +19,10 @@ void SceneBuilder::Impl::resolveOne(const PendingRef& p) {
         if (!named) key = {p.target.type->name, 0};
         Component* c = named ? findComponent(*obj, key) : firstInstance(*obj, *p.target.type);
         if (!c)
-            fail(p.place + "the reference \"" + p.path + "\" resolves to nothing (no component " +
+            fail(textOf(p.place) + "the reference \"" + p.path + "\" resolves to nothing (no component " +
                  key.text() + " there)");
         if (!p.target.type->isInstance(*c))
-            fail(p.place + "the reference \"" + p.path + "\" is a " + c->type().name +
+            fail(textOf(p.place) + "the reference \"" + p.path + "\" is a " + c->type().name +
                  ", the field takes a " + p.target.type->name);
         p.ref->setAnchor(c->anchor());
         break;

@@ -137,12 +137,13 @@ TEST_F(AssetPaths, TheKeptFoldersGiveTheFullWalksAnswers) {
     std::filesystem::create_directory_symlink(assets / "data", assets / "alias");
     std::filesystem::create_symlink(base / "secret.json", assets / "data" / "link.json");
     std::filesystem::create_symlink(assets / "data" / "ok.json", assets / "data" / "near.json");
+    std::filesystem::create_directory_symlink(base / "missing", assets / "gone");
     AssetPathResolver resolver(assets);
     for (int pass = 0; pass < 2; ++pass) {
         for (const char* path :
              {"data/ok.json", "data/./ok.json", "data/none.json", "none/ok.json", "data/ok.json/x",
               "alias/ok.json", "data/near.json", "out/secret.json", "data/link.json",
-              "out/assets/data/ok.json", "../secret.json", "", "data/"}) {
+              "out/assets/data/ok.json", "gone/x.json", "../secret.json", "", "data/"}) {
             AssetPath kept = resolver.resolve(path), walked = resolveAssetPath(assets, path);
             EXPECT_EQ(kept.error, walked.error) << path;
             EXPECT_EQ(kept.relative, walked.relative) << path;

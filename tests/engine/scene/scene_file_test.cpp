@@ -313,6 +313,32 @@ TEST_F(SceneFile, ReferencesToAnotherSceneCannotBeSaved) {
         << r.error;
 }
 
+// A reference's place is kept in pieces until every object is built: the whole message, as
+// written from a prefab and from an override, is still the one the place names.
+TEST_F(SceneFile, AReferenceToNothingNamesItsWholePlace) {
+    struct Case {
+        const char* text;
+        const char* error;
+    };
+    for (const Case& c : {
+             Case{R"({"objects": [{"name": "Harbour", "children": [
+                      {"prefab": "prefabs/lost_sail.json", "name": "Dinghy"}]}]})",
+                  "prefabs/lost_sail.json: object Raft/Mast (scene object Harbour/Dinghy/Mast): "
+                  "component Sample, field other: the reference \"Raft/Sail\" resolves to nothing"},
+             Case{R"({"objects": [{"prefab": "prefabs/boat.json", "name": "Lead", "overrides": [
+                      {"path": "Hull", "component": "Sample", "fields": {"other": "Nowhere"}}]}]})",
+                  "harbour.json: object Lead, override of object \"Hull\", component Sample, "
+                  "field other: the reference \"Nowhere\" resolves to nothing"},
+             Case{R"({"objects": [{"name": "A", "components": [
+                      {"type": "Other"}, {"type": "Sample", "fields": {"targets": ["A", "A/B"]}}]}]})",
+                  "harbour.json: object A: component Sample, field targets[1]: the reference "
+                  "\"A/B\" resolves to nothing"}}) {
+        LoadResult r = loadSceneText(world, c.text, "harbour.json");
+        EXPECT_EQ(r.scene, nullptr);
+        EXPECT_EQ(r.error, c.error);
+    }
+}
+
 // A binding is checked once references are placed, wherever it sits in the tree, and a wrong
 // one refuses the whole load with the object and the component named.
 TEST_F(SceneFile, AWrongBindingRefusesTheLoadNamingTheObject) {
