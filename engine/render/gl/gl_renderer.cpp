@@ -150,6 +150,7 @@ std::string GlRenderer::start() {
     cameras.reserve(8);
     lightOrder.reserve(64);
     setupAssetsRoot();
+    software = softwareContext();
     glEnable(GL_DEPTH_TEST);
     glFrontFace(GL_CW);
     started = true;
@@ -244,6 +245,10 @@ void GlRenderer::draw() {
     finishFrame(begin);
 }
 
+void GlRenderer::handOver() {
+    if (software) glFlush();
+}
+
 void GlRenderer::finishFrame(double begin) {
     reportGlError();
     drawSeconds = now() - begin;
@@ -306,7 +311,11 @@ void GlRenderer::drawCamera(const Camera& camera, float scale) {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
     glDepthMask(GL_TRUE);
-    for (const MeshBatch& b : opaqueBatches) drawBatch(opaque, b, false);
+    for (size_t i = 0; i < opaqueBatches.size(); ++i) {
+        drawBatch(opaque, opaqueBatches[i], false);
+        if ((i + 1) % kBatchesPerHandOver == 0) handOver();
+    }
+    handOver();
     if (atmosphere.sea && (waterLayer < 0 || layerIn(camera.cullingMask, waterLayer))) {
         skyAndSea.drawSea(v, lighting, atmosphere, float(world().time().time));
         ++drawCalls;
@@ -316,6 +325,7 @@ void GlRenderer::drawCamera(const Camera& camera, float scale) {
         skyAndSea.drawSky(v, lighting, atmosphere);
         ++drawCalls;
     }
+    handOver();
     drawTransparent(v);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
