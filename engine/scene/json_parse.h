@@ -68,7 +68,7 @@ bool has(Value object, std::string_view key);
 // would otherwise cost once per key.
 struct Wanted {
     std::string_view key;
-    Value value;
+    Value value{};
     bool found = false;
 };
 void findEach(Value object, std::span<Wanted> wanted);

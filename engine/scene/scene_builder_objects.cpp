@@ -212,7 +212,9 @@ std::string SceneBuilder::Impl::overridePlace(const OverrideSet& set, const Over
 
 std::string SceneBuilder::Impl::reference(RefBase& ref, const RefTarget& target,
                                           const std::string& path, const std::string& field) {
-    RefPlace place{readPlace.set, readPlace.override};
+    RefPlace place;
+    place.set = readPlace.set;
+    place.override = readPlace.override;
     if (const Item* item = readPlace.item) {
         place.frame = item->frames.back();
         if (item->frames.size() > 1) place.sceneObject = item->frames.front().relPath;
