@@ -123,11 +123,12 @@ struct Failure {
     std::string message;
 };
 
-inline bool hasOnly(Value object, std::initializer_list<const char*> keys,
+// The keys are views, whose lengths the compiler knows: every object of a load is checked.
+inline bool hasOnly(Value object, std::initializer_list<std::string_view> keys,
                     std::string& unknown) {
     for (simdjson::dom::key_value_pair member : json::membersOf(object)) {
         std::string_view key = member.key;
-        if (std::none_of(keys.begin(), keys.end(), [&](const char* k) { return key == k; })) {
+        if (std::none_of(keys.begin(), keys.end(), [&](std::string_view k) { return key == k; })) {
             unknown = key;
             return false;
         }
