@@ -30,13 +30,14 @@ public:
     Value root() const { return top; }
 
 private:
-    friend bool parse(std::string_view text, Document& out, std::string& error);
+    friend bool parse(const std::string& text, Document& out, std::string& error);
     std::unique_ptr<simdjson::dom::parser> parser;
     Value top;
 };
 
-// Parses a whole text; on failure `error` gives "line L, column C: what".
-bool parse(std::string_view text, Document& out, std::string& error);
+// Parses a whole text; on failure `error` gives "line L, column C: what". A text with room
+// for the parser's padding after it (as readTextFile reads one) is read where it is, not copied.
+bool parse(const std::string& text, Document& out, std::string& error);
 bool parse(std::string_view text, nlohmann::ordered_json& out, std::string& error);
 
 // The members of an object and the values of an array, which it must be; a scalar's
