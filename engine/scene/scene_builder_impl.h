@@ -169,7 +169,9 @@ struct SceneBuilder::Impl : json::ReadSink {
     std::deque<OverrideSet> overrideSets;
     std::vector<Item> work;
     std::vector<PendingRef> pending;
-    std::unordered_map<const SceneObject*, std::unordered_map<std::string, size_t>> nameCounts;
+    // Siblings made so far by name, the names viewed in the objects themselves (they outlive
+    // the load and are not renamed during it).
+    std::unordered_map<const SceneObject*, std::unordered_map<std::string_view, size_t>> nameCounts;
     size_t createdObjects = 0;
     size_t total = 0, built = 0;
 

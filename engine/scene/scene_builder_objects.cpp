@@ -54,7 +54,7 @@ SceneObject& SceneBuilder::Impl::makeObject(Item& item, const std::string& name)
         fail(at(item, "the load would create more than " + std::to_string(kMaxObjects) +
                           " objects (prefab instances multiply)"));
     SceneObject& obj = scene->createObject(name, item.parent);
-    std::string segment = pathSegment(name, nameCounts[item.parent][name]++);
+    std::string segment = pathSegment(name, nameCounts[item.parent][obj.name]++);
     for (Frame& f : item.frames) {
         if (f.atRoot) {
             f.atRoot = false;
