@@ -101,8 +101,10 @@ Json required(const Json& j, const char* key, const std::string& place) {
 }
 
 float number(const Json& j, const std::string& place) {
-    if (!j.is_number()) fail(place + ": expected a number");
-    float v = j.get<float>();
+    // One look at the value for its kind and number: a clip set holds thousands.
+    double d = 0;
+    if (j.value().get_double().get(d)) fail(place + ": expected a number");
+    float v = float(d);
     if (!std::isfinite(v)) fail(place + ": the number is not finite");
     return v;
 }

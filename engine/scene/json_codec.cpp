@@ -90,13 +90,12 @@ std::string expected(const char* what, Value got) {
 }
 
 bool toFloat(Value v, float& out, std::string& error) {
-    if (!v.is_number()) {
+    // get_double takes whole numbers too, converted as a double would hold them.
+    double d = 0;
+    if (v.get_double().get(d)) {
         error = expected("a number", v);
         return false;
     }
-    double d = v.is_double()  ? json::as<double>(v)
-               : v.is_int64() ? double(json::as<int64_t>(v))
-                              : double(json::as<uint64_t>(v));
     if (!std::isfinite(d) || std::abs(d) > double(std::numeric_limits<float>::max())) {
         error = "the number " + dumpOf(v) + " is out of range";
         return false;

@@ -72,9 +72,10 @@ bool hasEscapes(std::string_view text) { return text.find("\\u") != std::string_
 
 // simdjson refuses nesting beyond maxDepth itself, and what it refuses is read again by the
 // reference path for its message.
-bool simdjsonParse(std::string_view text, simdjson::dom::parser& parser, simdjson::dom::element& root) {
+bool simdjsonParse(const std::string& text, simdjson::dom::parser& parser, simdjson::dom::element& root) {
+    bool padded = text.capacity() - text.size() >= simdjson::SIMDJSON_PADDING;
     return !parser.allocate(text.size(), maxDepth) &&
-           !parser.parse(text.data(), text.size(), true).get(root);
+           !parser.parse(text.data(), text.size(), !padded).get(root);
 }
 
 }  // namespace
@@ -83,7 +84,7 @@ Document::Document() : parser(std::make_unique<simdjson::dom::parser>()) {}
 
 // What nlohmann-json alone reads (a byte order mark, integers past 64 bits) is written out
 // again by it, in a form simdjson reads as the same values.
-bool parse(std::string_view text, Document& out, std::string& error) {
+bool parse(const std::string& text, Document& out, std::string& error) {
     if (!hasEscapes(text) && simdjsonParse(text, *out.parser, out.top)) return true;
     nlohmann::ordered_json tree;
     if (!withinDepth(text, error) || !referenceParse(text, tree, error)) return false;
@@ -103,6 +104,17 @@ bool find(Value object, std::string_view key, Value& out) {
         }
     }
     return found;
+}
+
+void findEach(Value object, std::span<Wanted> wanted) {
+    if (!object.is_object()) return;
+    for (simdjson::dom::key_value_pair member : json::membersOf(object)) {
+        for (Wanted& w : wanted) {
+            if (member.key != w.key) continue;
+            w.value = member.value;
+            w.found = true;
+        }
+    }
 }
 
 bool has(Value object, std::string_view key) {

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 #include <simdjson.h>
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -29,13 +30,14 @@ public:
     Value root() const { return top; }
 
 private:
-    friend bool parse(std::string_view text, Document& out, std::string& error);
+    friend bool parse(const std::string& text, Document& out, std::string& error);
     std::unique_ptr<simdjson::dom::parser> parser;
     Value top;
 };
 
-// Parses a whole text; on failure `error` gives "line L, column C: what".
-bool parse(std::string_view text, Document& out, std::string& error);
+// Parses a whole text; on failure `error` gives "line L, column C: what". A text with room
+// for the parser's padding after it (as readTextFile reads one) is read where it is, not copied.
+bool parse(const std::string& text, Document& out, std::string& error);
 bool parse(std::string_view text, nlohmann::ordered_json& out, std::string& error);
 
 // The members of an object and the values of an array, which it must be; a scalar's
@@ -63,6 +65,14 @@ T as(Value v) {
 // nlohmann-json keeps it. False when there is none or `object` is no object.
 bool find(Value object, std::string_view key, Value& out);
 bool has(Value object, std::string_view key);
+// find for several keys in one pass over the object, which an object read for many keys
+// would otherwise cost once per key.
+struct Wanted {
+    std::string_view key;
+    Value value{};
+    bool found = false;
+};
+void findEach(Value object, std::span<Wanted> wanted);
 // The text of a string value, which must be one.
 std::string_view textOf(Value string);
 // The number of values in an array or of keys in an object.

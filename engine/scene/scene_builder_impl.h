@@ -16,6 +16,7 @@
 #include <map>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace iw {
 
@@ -51,6 +52,7 @@ struct OverrideSet {
     Scope* scope;          // what references in the values start from
     std::string instance;  // the instance's path in that file, for messages
     std::map<std::string, FieldOverrides> byComponent;
+    std::unordered_set<std::string> objects;  // the paths overridden, so others pass at a glance
 };
 
 inline std::string overrideKey(std::string_view path, const ComponentKey& c) {
@@ -103,7 +105,7 @@ struct ValuePlace {
 struct RefPlace {
     const OverrideSet* set = nullptr;  // given by an override, or else by the object's entry:
     const Override* override = nullptr;
-    Frame frame{nullptr, nullptr};     // the entry's own file, at the object
+    Frame frame{nullptr, nullptr, nullptr, "", false};  // the entry's own file, at the object
     std::optional<std::string> sceneObject;  // the object's path in the scene, from a prefab
     ComponentKey component;
     std::string field;  // "targets[2]"
@@ -121,11 +123,12 @@ struct Failure {
     std::string message;
 };
 
-inline bool hasOnly(Value object, std::initializer_list<const char*> keys,
+// The keys are views, whose lengths the compiler knows: every object of a load is checked.
+inline bool hasOnly(Value object, std::initializer_list<std::string_view> keys,
                     std::string& unknown) {
     for (simdjson::dom::key_value_pair member : json::membersOf(object)) {
         std::string_view key = member.key;
-        if (std::none_of(keys.begin(), keys.end(), [&](const char* k) { return key == k; })) {
+        if (std::none_of(keys.begin(), keys.end(), [&](std::string_view k) { return key == k; })) {
             unknown = key;
             return false;
         }

@@ -18,8 +18,10 @@ void SceneBuilder::Impl::buildItem(Item& item, std::vector<Item>& stack) {
     applyProperties(item, obj, o);
     for (auto inst = item.instances.rbegin(); inst != item.instances.rend(); ++inst)
         applyProperties(item, obj, inst->entry);
-    if (Value comps; json::find(o, "components", comps)) addComponents(item, obj, comps);
-    if (Value kids; json::find(o, "children", kids)) {
+    json::Wanted parts[] = {{"components"}, {"children"}};
+    json::findEach(o, parts);
+    if (parts[0].found) addComponents(item, obj, parts[0].value);
+    if (Value kids = parts[1].value; parts[1].found) {
         if (!kids.is_array())
             fail(at(item, "children: expected an array, got " + json::kindOf(kids)));
         std::vector<Value> list = json::elementsOf(kids);
@@ -65,20 +67,22 @@ SceneObject& SceneBuilder::Impl::makeObject(Item& item, const std::string& name)
 }
 
 void SceneBuilder::Impl::applyProperties(const Item& item, SceneObject& obj, Value o) {
-    if (Value tag; json::find(o, "tag", tag)) {
+    json::Wanted parts[] = {{"tag"}, {"layer"}, {"active"}, {"transform"}};
+    json::findEach(o, parts);
+    if (Value tag = parts[0].value; parts[0].found) {
         if (!tag.is_string()) fail(at(item, "tag: expected a string, got " + json::kindOf(tag)));
         std::string name(json::textOf(tag));
         if (!project.hasTag(name))
             fail(at(item, "tag: unknown tag \"" + name + "\" (project.json lists the tags)"));
         obj.tag = name;
     }
-    if (Value layer; json::find(o, "layer", layer)) obj.layer = layerOf(item, layer);
-    if (Value active; json::find(o, "active", active)) {
+    if (parts[1].found) obj.layer = layerOf(item, parts[1].value);
+    if (Value active = parts[2].value; parts[2].found) {
         if (!active.is_bool())
             fail(at(item, "active: expected true or false, got " + json::kindOf(active)));
         obj.setActive(json::as<bool>(active));
     }
-    if (Value t; json::find(o, "transform", t)) readTransform(item, obj.transform(), t);
+    if (parts[3].found) readTransform(item, obj.transform(), parts[3].value);
 }
 
 int SceneBuilder::Impl::layerOf(const Item& item, Value layer) {
@@ -208,7 +212,9 @@ std::string SceneBuilder::Impl::overridePlace(const OverrideSet& set, const Over
 
 std::string SceneBuilder::Impl::reference(RefBase& ref, const RefTarget& target,
                                           const std::string& path, const std::string& field) {
-    RefPlace place{readPlace.set, readPlace.override};
+    RefPlace place;
+    place.set = readPlace.set;
+    place.override = readPlace.override;
     if (const Item* item = readPlace.item) {
         place.frame = item->frames.back();
         if (item->frames.size() > 1) place.sceneObject = item->frames.front().relPath;

@@ -79,7 +79,7 @@ OverrideSet* SceneBuilder::Impl::readOverrides(const Item& item, Value o,
     bool named = json::find(o, "name", name) && name.is_string();
     std::string instance =
         joinPath(outer.pathInFile(), named ? std::string(json::textOf(name)) : rootName);
-    overrideSets.push_back({*outer.file, outer.scope, instance, {}});
+    overrideSets.push_back({*outer.file, outer.scope, instance, {}, {}});
     OverrideSet& set = overrideSets.back();
     if (!list.is_array())
         fail(at(item, "overrides: expected an array, got " + json::kindOf(list)));
@@ -98,6 +98,7 @@ OverrideSet* SceneBuilder::Impl::readOverrides(const Item& item, Value o,
             fail(at(item, place + "expected an object \"fields\""));
         std::string rel = hasPath ? canonicalPath(std::string(json::textOf(path))) : "";
         ComponentKey key = parseComponentKey(json::textOf(comp));
+        set.objects.insert(rel);
         for (simdjson::dom::key_value_pair member : json::membersOf(fields)) {
             std::string field(member.key);
             std::string target = "object \"" + rel + "\", component " + key.text();
@@ -118,7 +119,7 @@ ComponentOverrides SceneBuilder::Impl::overridesOf(const Item& item, const Compo
     ComponentOverrides out;
     std::string keyText, lookup;  // made once, and only for an item under overrides
     for (const Frame& f : item.frames) {
-        if (!f.overrides) continue;
+        if (!f.overrides || !f.overrides->objects.contains(f.relPath)) continue;
         if (keyText.empty()) keyText = key.text();
         lookup.reserve(f.relPath.size() + 1 + keyText.size());
         lookup.assign(f.relPath).append("\n").append(keyText);
