@@ -2,8 +2,6 @@
 
 #include "engine/core/assert.h"
 
-#include <algorithm>
-
 namespace iw {
 
 namespace {
@@ -13,25 +11,14 @@ int framesOf(size_t samples, int channels, int rate) {
     IW_ASSERT(samples % size_t(channels) == 0, "a clip holds whole sample frames");
     return int(samples / size_t(channels));
 }
-
-std::unique_ptr<float[]> copyOf(const std::vector<float>& samples) {
-    auto out = std::make_unique_for_overwrite<float[]>(samples.size());
-    std::copy(samples.begin(), samples.end(), out.get());
-    return out;
-}
 }  // namespace
 
 AudioClip::AudioClip(std::string name, int channels, int sampleRate, std::vector<float> samples)
-    : AudioClip(std::move(name), channels, sampleRate, copyOf(samples), samples.size()) {}
-
-AudioClip::AudioClip(std::string name, int channels, int sampleRate,
-                     std::unique_ptr<float[]> samples, size_t count)
     : clipName(std::move(name)),
       channelCount(channels),
       rate(sampleRate),
-      frameCount(framesOf(count, channels, sampleRate)),
-      floats(std::move(samples)),
-      floatCount(count) {}
+      frameCount(framesOf(samples.size(), channels, sampleRate)),
+      floats(std::move(samples)) {}
 
 AudioClip::AudioClip(std::string name, int channels, int sampleRate, std::vector<int16_t> samples)
     : clipName(std::move(name)),

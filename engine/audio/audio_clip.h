@@ -17,10 +17,6 @@ public:
 
     AudioClip(std::string name, int channels, int sampleRate, std::vector<float> samples);
     AudioClip(std::string name, int channels, int sampleRate, std::vector<int16_t> samples);
-    // Float samples that a reader wrote into memory taken uninitialised
-    // (std::make_unique_for_overwrite), so that a clip read from a file is not zeroed first.
-    AudioClip(std::string name, int channels, int sampleRate, std::unique_ptr<float[]> samples,
-              size_t count);
 
     const std::string& name() const { return clipName; }
     int channels() const { return channelCount; }
@@ -30,7 +26,7 @@ public:
 
     bool isInt16() const { return !pcm.empty(); }
     std::span<const int16_t> int16Samples() const { return pcm; }
-    std::span<const float> floatSamples() const { return {floats.get(), floatCount}; }
+    std::span<const float> floatSamples() const { return floats; }
     // One sample in -1..1; `frame` must lie inside the clip.
     float sample(int frame, int channel) const;
 
@@ -40,8 +36,7 @@ private:
     int rate;
     int frameCount;
     std::vector<int16_t> pcm;
-    std::unique_ptr<float[]> floats;
-    size_t floatCount = 0;
+    std::vector<float> floats;
 };
 
 }  // namespace iw

@@ -82,25 +82,23 @@ std::shared_ptr<AudioClip> ClipCache::read(std::string_view name) const {
     if (ec || !std::filesystem::exists(status)) return nullptr;
     uintmax_t size = std::filesystem::is_regular_file(status) ? std::filesystem::file_size(file, ec) : 0;
     Header h{};
-    std::unique_ptr<float[]> samples;
+    std::vector<float> samples;
     bool sound = !ec && size >= sizeof h && size <= kMaxBytes;
     std::ifstream in(file, std::ios::binary);
     if (sound) sound = bool(in.read(reinterpret_cast<char*>(&h), sizeof h));
     sound = sound && std::memcmp(h.magic, kMagic, sizeof kMagic) == 0 && h.version == kVersion &&
             h.rate == kSynthRate && h.channels == 1 && h.frames > 0 &&
             size == sizeof h + uintmax_t(h.frames) * sizeof(float);
-    size_t count = sound ? size_t(h.frames) : 0;
     if (sound) {
-        // Read straight into memory that is not zeroed first: the file fills all of it.
-        samples = std::make_unique_for_overwrite<float[]>(count);
-        sound = bool(in.read(reinterpret_cast<char*>(samples.get()), std::streamsize(count * sizeof(float)))) &&
-                checksumOf(samples.get(), count) == h.checksum;
+        samples.resize(size_t(h.frames));
+        sound = bool(in.read(reinterpret_cast<char*>(samples.data()), std::streamsize(samples.size() * sizeof(float)))) &&
+                checksumOf(samples.data(), samples.size()) == h.checksum;
     }
     if (!sound) {
         say(str("The stored sound ", file.string(), " is damaged: it is made again"));
         return nullptr;
     }
-    return std::make_shared<AudioClip>(std::string(name), 1, kSynthRate, std::move(samples), count);
+    return std::make_shared<AudioClip>(std::string(name), 1, kSynthRate, std::move(samples));
 }
 
 // Into a new file first, renamed over the old one: a reader never sees half a file.

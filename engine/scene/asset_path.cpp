@@ -12,9 +12,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Bytes of room after a text read whole: the JSON parser reads up to 64 past its end.
-constexpr size_t kTextSlack = 64;
-
 std::string checkText(std::string_view path) {
     if (path.empty()) return "the asset path is empty";
     for (char c : path) {
@@ -134,7 +131,7 @@ bool readTextFile(const fs::path& file, std::string& text, std::string& error) {
     // Read at the size first, then on to the end: a file that grew meanwhile is read whole.
     // The room left after it lets the JSON parser read the text where it is.
     std::string read;
-    read.reserve(size + kTextSlack);
+    read.reserve(size + textReadSlack);
     read.resize(size);
     in.read(read.data(), std::streamsize(size));
     read.resize(size_t(in.gcount()));

@@ -42,6 +42,8 @@ private:
 // Reads a whole regular file of at most maxTextFileBytes; returns false with a reason when it
 // cannot (a device, a pipe or a folder is refused before it is opened).
 constexpr uintmax_t maxTextFileBytes = 64 * 1024 * 1024;
+// Bytes of room readTextFile leaves after a text, so the JSON parser can read it in place.
+constexpr size_t textReadSlack = 64;
 bool readTextFile(const std::filesystem::path& file, std::string& text, std::string& error);
 
 }  // namespace iw

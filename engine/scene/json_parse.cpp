@@ -1,5 +1,7 @@
 #include "engine/scene/json_parse.h"
 
+#include "engine/scene/asset_path.h"
+
 #include <simdjson.h>
 
 #include <algorithm>
@@ -72,10 +74,10 @@ bool hasEscapes(std::string_view text) { return text.find("\\u") != std::string_
 
 // simdjson refuses nesting beyond maxDepth itself, and what it refuses is read again by the
 // reference path for its message.
+// A text with the parser's padding spare after it is read in place, any other is copied.
+static_assert(textReadSlack >= simdjson::SIMDJSON_PADDING, "texts read whole are read in place");
 bool simdjsonParse(const std::string& text, simdjson::dom::parser& parser, simdjson::dom::element& root) {
-    bool padded = text.capacity() - text.size() >= simdjson::SIMDJSON_PADDING;
-    return !parser.allocate(text.size(), maxDepth) &&
-           !parser.parse(text.data(), text.size(), !padded).get(root);
+    return !parser.allocate(text.size(), maxDepth) && !parser.parse(text).get(root);
 }
 
 }  // namespace
