@@ -55,8 +55,11 @@ struct OverrideSet {
     std::unordered_set<std::string> objects;  // the paths overridden, so others pass at a glance
 };
 
+inline std::string overrideKey(std::string_view path, std::string_view componentText) {
+    return std::string(path).append("\n").append(componentText);
+}
 inline std::string overrideKey(std::string_view path, const ComponentKey& c) {
-    return std::string(path) + "\n" + c.text();
+    return overrideKey(path, c.text());
 }
 
 // The overrides that instances give one component, outermost instance first.

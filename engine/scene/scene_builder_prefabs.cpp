@@ -117,13 +117,11 @@ std::string SceneBuilder::Impl::canonicalPath(const std::string& path) {
 
 ComponentOverrides SceneBuilder::Impl::overridesOf(const Item& item, const ComponentKey& key) {
     ComponentOverrides out;
-    std::string keyText, lookup;  // made once, and only for an item under overrides
+    std::string keyText;  // made once, and only for an item under overrides
     for (const Frame& f : item.frames) {
         if (!f.overrides || !f.overrides->objects.contains(f.relPath)) continue;
         if (keyText.empty()) keyText = key.text();
-        lookup.reserve(f.relPath.size() + 1 + keyText.size());
-        lookup.assign(f.relPath).append("\n").append(keyText);
-        auto it = f.overrides->byComponent.find(lookup);
+        auto it = f.overrides->byComponent.find(overrideKey(f.relPath, keyText));
         if (it != f.overrides->byComponent.end()) out.push_back({&it->second, f.overrides});
     }
     return out;
