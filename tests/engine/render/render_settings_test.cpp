@@ -55,15 +55,17 @@ TEST(GraphicsOptions, EachPresetHasItsDetails) {
     struct Case {
         GraphicsQuality quality;
         float renderScale, seaDetail, particleFill;
-    } cases[] = {{GraphicsQuality::Low, 0.5f, 0.5f, 0.5f},
-                 {GraphicsQuality::Medium, 0.75f, 0.75f, INFINITY},
-                 {GraphicsQuality::High, 1, 1, INFINITY}};
+        bool coarseSky;
+    } cases[] = {{GraphicsQuality::Low, 0.5f, 0.5f, 0.5f, true},
+                 {GraphicsQuality::Medium, 0.75f, 0.75f, INFINITY, false},
+                 {GraphicsQuality::High, 1, 1, INFINITY, false}};
     for (const Case& c : cases) {
         auto o = GraphicsOptions::preset(c.quality);
         EXPECT_EQ(o.quality, c.quality);
         EXPECT_EQ(o.renderScale, c.renderScale) << int(c.quality);
         EXPECT_EQ(o.seaDetail(), c.seaDetail) << int(c.quality);
         EXPECT_EQ(o.particleFill(), c.particleFill) << int(c.quality);
+        EXPECT_EQ(o.coarseSky(), c.coarseSky) << int(c.quality);
     }
 }
 
