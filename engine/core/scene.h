@@ -23,6 +23,14 @@ public:
     std::string name;
     int buildIndex = -1;
 
+    // Parts of the scene file built only on demand that its load left unbuilt: their roots
+    // (empty and inactive) with the file's entry for each, so the scene is written as it was read.
+    struct UnbuiltPart {
+        Ref<SceneObject> root;
+        std::string entry;  // JSON text
+    };
+    std::vector<UnbuiltPart> unbuiltParts;
+
     World& world() const { return *owner; }
     bool attached() const { return isAttached; }
 

@@ -14,7 +14,7 @@ void SceneBuilder::Impl::buildItem(Item& item, std::vector<Item>& stack) {
     if (!hasOnly(o, {"name", "tag", "layer", "active", "transform", "components", "children"},
                  unknown))
         fail(at(item, "entry " + std::to_string(item.entry) + ": unknown key \"" + unknown + "\""));
-    SceneObject& obj = makeObject(item, nameOf(item));
+    SceneObject& obj = item.made ? adoptObject(item) : makeObject(item, nameOf(item));
     applyProperties(item, obj, o);
     for (auto inst = item.instances.rbegin(); inst != item.instances.rend(); ++inst)
         applyProperties(item, obj, inst->entry);
@@ -64,6 +64,17 @@ SceneObject& SceneBuilder::Impl::makeObject(Item& item, const std::string& name)
         }
     }
     return obj;
+}
+
+// The root of an on-demand part was made with its name and place at load; its prefab now
+// starts from it.
+SceneObject& SceneBuilder::Impl::adoptObject(Item& item) {
+    for (Frame& f : item.frames) {
+        if (!f.atRoot) continue;
+        f.atRoot = false;
+        f.scope->root = item.made;
+    }
+    return *item.made;
 }
 
 void SceneBuilder::Impl::applyProperties(const Item& item, SceneObject& obj, Value o) {
@@ -186,6 +197,7 @@ void SceneBuilder::Impl::readValue(Component* owner, const FieldInfo& field, Val
                                    Scope* scope, const ValuePlace& place) {
     readScope = scope;
     readPlace = place;
+    readOwner = owner;
     std::string e = json::readField(owner, field, value, *this);
     if (!e.empty()) fail(textOf(readPlace) + e);
 }
@@ -221,7 +233,7 @@ std::string SceneBuilder::Impl::reference(RefBase& ref, const RefTarget& target,
         place.component = *readPlace.component;
     }
     place.field = field;
-    pending.push_back({&ref, target, path, readScope, std::move(place)});
+    pending.push_back({&ref, target, path, readScope, std::move(place), readOwner});
     return "";
 }
 
