@@ -82,8 +82,13 @@ void SceneBuilder::Impl::chooseParts() {
 }
 
 void SceneBuilder::Impl::keepUnbuilt() {
-    for (const Part& p : parts)
-        if (!p.built) scene->unbuiltParts.push_back({Ref<SceneObject>(*p.item.made), json::dumpOf(p.item.object)});
+    for (const Part& p : parts) {
+        if (p.built) continue;
+        Scene::UnbuiltPart& kept = scene->unbuiltParts.emplace_back(
+            Scene::UnbuiltPart{Ref<SceneObject>(*p.root.object), json::dumpOf(p.item.object), {}});
+        for (const PendingRef& r : p.waiting)
+            kept.references.push_back({Ref<Component>(r.owner), r.ref, r.path});
+    }
 }
 
 SceneBuilder::SceneBuilder(World& world, std::string path, PartChooser choose)

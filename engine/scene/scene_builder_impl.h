@@ -84,6 +84,12 @@ struct Instance {
     const std::string* file;
 };
 
+// The root of an on-demand part, made at load, and its path segment among its siblings.
+struct MadeRoot {
+    SceneObject* object = nullptr;
+    std::string segment;
+};
+
 struct Item {
     Value object;
     SceneObject* parent;
@@ -91,7 +97,7 @@ struct Item {
     std::vector<Instance> instances;  // entries that place this object, outermost first
     int depth;
     size_t entry;  // index among its siblings in the file, for messages before it has a name
-    SceneObject* made = nullptr;  // made already: the root of an on-demand part being built
+    const MadeRoot* made = nullptr;  // made already: the root of an on-demand part being built
 };
 
 // Where a value being read is written, for messages: either a field of the object's own
@@ -121,12 +127,13 @@ struct PendingRef {
     std::string path;
     Scope* scope;
     RefPlace place;
-    const Component* owner;
+    Component* owner;
 };
 
 // A prefab instance of the scene file built only when the load's chooser asks for it.
 struct Part {
-    Item item;  // its entry, with the root already made
+    Item item;  // its entry, as it was met before the root was made
+    MadeRoot root;
     bool built = false;
     std::vector<PendingRef> waiting;  // references from elsewhere into its inside
 };
@@ -194,7 +201,7 @@ struct SceneBuilder::Impl : json::ReadSink, OnDemandParts {
     // While a field is read: where its references start from and how messages name it.
     Scope* readScope = nullptr;
     ValuePlace readPlace;
-    const Component* readOwner = nullptr;
+    Component* readOwner = nullptr;
 
     Impl(World& w, std::string path, PartChooser chooser)
         : world(w), assets(storeOf(w)), project(projectOf(w)), file(std::move(path)),
@@ -237,6 +244,7 @@ struct SceneBuilder::Impl : json::ReadSink, OnDemandParts {
     // Objects and their properties (scene_builder_objects.cpp)
     void buildItem(Item& item, std::vector<Item>& stack);
     SceneObject& adoptObject(Item& item);
+    static void placeInFrames(Item& item, SceneObject& obj, const std::string& segment);
     std::string nameOf(const Item& item);
     SceneObject& makeObject(Item& item, const std::string& name);
     void applyProperties(const Item& item, SceneObject& obj, Value o);

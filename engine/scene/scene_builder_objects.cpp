@@ -54,7 +54,17 @@ SceneObject& SceneBuilder::Impl::makeObject(Item& item, const std::string& name)
         fail(at(item, "the load would create more than " + std::to_string(kMaxObjects) +
                           " objects (prefab instances multiply)"));
     SceneObject& obj = scene->createObject(name, item.parent);
-    std::string segment = pathSegment(name, nameCounts[item.parent][obj.name]++);
+    placeInFrames(item, obj, pathSegment(name, nameCounts[item.parent][obj.name]++));
+    return obj;
+}
+
+// The root of an on-demand part was made at load; its prefab now starts from it.
+SceneObject& SceneBuilder::Impl::adoptObject(Item& item) {
+    placeInFrames(item, *item.made->object, item.made->segment);
+    return *item.made->object;
+}
+
+void SceneBuilder::Impl::placeInFrames(Item& item, SceneObject& obj, const std::string& segment) {
     for (Frame& f : item.frames) {
         if (f.atRoot) {
             f.atRoot = false;
@@ -63,18 +73,6 @@ SceneObject& SceneBuilder::Impl::makeObject(Item& item, const std::string& name)
             appendPath(f.relPath, segment);
         }
     }
-    return obj;
-}
-
-// The root of an on-demand part was made with its name and place at load; its prefab now
-// starts from it.
-SceneObject& SceneBuilder::Impl::adoptObject(Item& item) {
-    for (Frame& f : item.frames) {
-        if (!f.atRoot) continue;
-        f.atRoot = false;
-        f.scope->root = item.made;
-    }
-    return *item.made;
 }
 
 void SceneBuilder::Impl::applyProperties(const Item& item, SceneObject& obj, Value o) {

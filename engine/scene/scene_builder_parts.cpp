@@ -20,16 +20,18 @@ bool SceneBuilder::Impl::builtOnDemand(const Item& item, const std::string& entr
 }
 
 void SceneBuilder::Impl::deferPart(Item& item) {
+    Item entry = item;  // messages of its later build name the place as a full load would
     SceneObject& root = makeObject(item, nameOf(item));
     applyProperties(item, root, item.object);
-    item.made = &root;
-    parts.push_back({std::move(item)});
+    std::string segment = pathSegment(root.name, nameCounts[item.parent][root.name] - 1);
+    Part& part = parts.emplace_back(Part{std::move(entry), {&root, std::move(segment)}});
+    part.item.made = &part.root;
 }
 
 std::vector<SceneObject*> SceneBuilder::Impl::unbuilt() const {
     std::vector<SceneObject*> out;
     for (const Part& p : parts)
-        if (!p.built) out.push_back(p.item.made);
+        if (!p.built) out.push_back(p.root.object);
     return out;
 }
 
@@ -61,7 +63,7 @@ void SceneBuilder::Impl::buildPart(Part& part) {
 
 SceneBuilder::Impl::Part* SceneBuilder::Impl::unbuiltPart(const SceneObject* root) {
     for (Part& p : parts)
-        if (p.item.made == root && !p.built) return &p;
+        if (p.root.object == root && !p.built) return &p;
     return nullptr;
 }
 

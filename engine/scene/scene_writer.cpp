@@ -16,8 +16,11 @@ namespace {
 class Saver : public json::WriteSink {
 public:
     Saver(const Scene& scene, const Project& project) : scene(scene), project(project) {
-        for (const Scene::UnbuiltPart& p : scene.unbuiltParts)
+        for (const Scene::UnbuiltPart& p : scene.unbuiltParts) {
             if (p.root) unbuilt[p.root.get()] = &p.entry;
+            for (const Scene::WaitingRef& r : p.references)
+                if (r.owner) waiting[r.ref] = &r.path;
+        }
     }
 
     std::string error;
@@ -30,7 +33,10 @@ public:
     }
 
     Json reference(const RefBase& ref, const RefTarget& target, std::string& problem) override {
-        if (ref.empty()) return nullptr;
+        if (ref.empty()) {
+            auto into = waiting.find(&ref);
+            return into == waiting.end() ? Json(nullptr) : Json(*into->second);
+        }
         const Anchor& a = *ref.anchor();
         const SceneObject& obj = a.component ? a.component->object() : *a.object;
         if (&obj.scene() != &scene) {
@@ -120,6 +126,8 @@ private:
     const Scene& scene;
     const Project& project;
     std::unordered_map<const SceneObject*, const std::string*> unbuilt;  // the parts' entries
+    // References into unbuilt parts, still empty as the load left them, by their paths.
+    std::unordered_map<const RefBase*, const std::string*> waiting;
 };
 
 }  // namespace
