@@ -56,6 +56,7 @@
 #include "game/runner/runner.h"
 #include "game/session/all_ref.h"
 #include "game/session/event_manager.h"
+#include "game/session/gameplay_parts.h"
 #include "game/session/health.h"
 #include "game/session/level_manager.h"
 #include "game/session/shared_players.h"
@@ -198,6 +199,7 @@ void registerGameTypes(iw::TypeRegistry& types) {
 
 void registerGameAssets(iw::World& world) {
     iw::registerStateBehaviour<MTP::ChangeStateBool>(world);
+    installGameplayParts(world);
     auto* store = world.service<iw::AssetStore>();
     if (!store) return;
     store->registerRecord<MTP::ControllerStats>();

@@ -67,18 +67,38 @@ void SceneBuilder::Impl::build(size_t maxObjects) {
 void SceneBuilder::Impl::resolve() {
     for (const auto& p : pending) resolveOne(p);
     pending.clear();
+    chooseParts();
+    if (!failure.empty()) return;
+    keepUnbuilt();
     checkBindings();
     stage = Stage::Done;
 }
 
-SceneBuilder::SceneBuilder(World& world, std::string path)
-    : impl(std::make_unique<Impl>(world, std::move(path))) {}
+void SceneBuilder::Impl::chooseParts() {
+    if (parts.empty() || !choose) return;
+    choosing = true;
+    choose(*scene, *this);
+    choosing = false;
+}
+
+void SceneBuilder::Impl::keepUnbuilt() {
+    for (const Part& p : parts) {
+        if (p.built) continue;
+        Scene::UnbuiltPart& kept = scene->unbuiltParts.emplace_back(
+            Scene::UnbuiltPart{Ref<SceneObject>(*p.root.object), json::dumpOf(p.item.object), {}});
+        for (const PendingRef& r : p.waiting)
+            kept.references.push_back({Ref<Component>(r.owner), r.ref, r.path});
+    }
+}
+
+SceneBuilder::SceneBuilder(World& world, std::string path, PartChooser choose)
+    : impl(std::make_unique<Impl>(world, std::move(path), std::move(choose))) {}
 
 SceneBuilder::SceneBuilder(std::unique_ptr<Impl> i) : impl(std::move(i)) {}
 
 std::unique_ptr<SceneBuilder> SceneBuilder::fromText(World& world, std::string text,
-                                                     std::string fileName) {
-    auto impl = std::make_unique<Impl>(world, std::move(fileName));
+                                                     std::string fileName, PartChooser choose) {
+    auto impl = std::make_unique<Impl>(world, std::move(fileName), std::move(choose));
     impl->text = std::move(text);
     impl->fromFile = false;
     return std::unique_ptr<SceneBuilder>(new SceneBuilder(std::move(impl)));
@@ -106,6 +126,7 @@ bool SceneBuilder::step(size_t maxObjects) {
         b.scene.reset();
         b.work.clear();
         b.pending.clear();
+        b.parts.clear();
         b.stage = Impl::Stage::Done;
     }
     return done();
@@ -137,14 +158,15 @@ std::unique_ptr<Scene> SceneBuilder::take() {
     return std::move(impl->scene);
 }
 
-LoadResult loadScene(World& world, std::string_view path) {
-    SceneBuilder b(world, std::string(path));
+LoadResult loadScene(World& world, std::string_view path, const PartChooser& choose) {
+    SceneBuilder b(world, std::string(path), choose);
     b.finish();
     return {b.take(), b.error()};
 }
 
-LoadResult loadSceneText(World& world, std::string_view text, std::string_view fileName) {
-    auto b = SceneBuilder::fromText(world, std::string(text), std::string(fileName));
+LoadResult loadSceneText(World& world, std::string_view text, std::string_view fileName,
+                         const PartChooser& choose) {
+    auto b = SceneBuilder::fromText(world, std::string(text), std::string(fileName), choose);
     b->finish();
     return {b->take(), b->error()};
 }

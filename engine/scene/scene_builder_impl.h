@@ -84,6 +84,12 @@ struct Instance {
     const std::string* file;
 };
 
+// The root of an on-demand part, made at load, and its path segment among its siblings.
+struct MadeRoot {
+    SceneObject* object = nullptr;
+    std::string segment;
+};
+
 struct Item {
     Value object;
     SceneObject* parent;
@@ -91,6 +97,7 @@ struct Item {
     std::vector<Instance> instances;  // entries that place this object, outermost first
     int depth;
     size_t entry;  // index among its siblings in the file, for messages before it has a name
+    const MadeRoot* made = nullptr;  // made already: the root of an on-demand part being built
 };
 
 // Where a value being read is written, for messages: either a field of the object's own
@@ -120,6 +127,15 @@ struct PendingRef {
     std::string path;
     Scope* scope;
     RefPlace place;
+    Component* owner;
+};
+
+// A prefab instance of the scene file built only when the load's chooser asks for it.
+struct Part {
+    Item item;  // its entry, as it was met before the root was made
+    MadeRoot root;
+    bool built = false;
+    std::vector<PendingRef> waiting;  // references from elsewhere into its inside
 };
 
 struct Failure {
@@ -141,7 +157,7 @@ inline bool hasOnly(Value object, std::initializer_list<std::string_view> keys,
 
 }  // namespace scenefile
 
-struct SceneBuilder::Impl : json::ReadSink {
+struct SceneBuilder::Impl : json::ReadSink, OnDemandParts {
     using Scope = scenefile::Scope;
     using Override = scenefile::Override;
     using OverrideSet = scenefile::OverrideSet;
@@ -151,6 +167,7 @@ struct SceneBuilder::Impl : json::ReadSink {
     using Instance = scenefile::Instance;
     using Item = scenefile::Item;
     using PendingRef = scenefile::PendingRef;
+    using Part = scenefile::Part;
     using Failure = scenefile::Failure;
     using Value = json::Value;
 
@@ -163,6 +180,8 @@ struct SceneBuilder::Impl : json::ReadSink {
     std::string file;  // the scene file, as messages name it
     std::string text;
     bool fromFile = true;
+    PartChooser choose;
+    bool choosing = false;
 
     Stage stage = Stage::Read;
     std::string failure;
@@ -172,6 +191,7 @@ struct SceneBuilder::Impl : json::ReadSink {
     std::deque<OverrideSet> overrideSets;
     std::vector<Item> work;
     std::vector<PendingRef> pending;
+    std::deque<Part> parts;  // in file order
     // Siblings made so far by name, the names viewed in the objects themselves (they outlive
     // the load and are not renamed during it).
     std::unordered_map<const SceneObject*, std::unordered_map<std::string_view, size_t>> nameCounts;
@@ -181,9 +201,11 @@ struct SceneBuilder::Impl : json::ReadSink {
     // While a field is read: where its references start from and how messages name it.
     Scope* readScope = nullptr;
     ValuePlace readPlace;
+    Component* readOwner = nullptr;
 
-    Impl(World& w, std::string path)
-        : world(w), assets(storeOf(w)), project(projectOf(w)), file(std::move(path)) {}
+    Impl(World& w, std::string path, PartChooser chooser)
+        : world(w), assets(storeOf(w)), project(projectOf(w)), file(std::move(path)),
+          choose(std::move(chooser)) {}
 
     AssetStore& storeOf(World& w) {
         AssetStore* s = w.service<AssetStore>();
@@ -215,9 +237,14 @@ struct SceneBuilder::Impl : json::ReadSink {
     static size_t countEntries(Value objects);
     void build(size_t maxObjects);
     void resolve();
+    void chooseParts();
+    // What the scene keeps of the parts left unbuilt, to be written back as they were read.
+    void keepUnbuilt();
 
     // Objects and their properties (scene_builder_objects.cpp)
     void buildItem(Item& item, std::vector<Item>& stack);
+    SceneObject& adoptObject(Item& item);
+    static void placeInFrames(Item& item, SceneObject& obj, const std::string& segment);
     std::string nameOf(const Item& item);
     SceneObject& makeObject(Item& item, const std::string& name);
     void applyProperties(const Item& item, SceneObject& obj, Value o);
@@ -252,9 +279,22 @@ struct SceneBuilder::Impl : json::ReadSink {
                                                                  const std::string& field);
     void checkOverridesUsed();
 
+    // On-demand parts (scene_builder_parts.cpp)
+    bool builtOnDemand(const Item& item, const std::string& entry);
+    // Makes the part's root from its entry; the rest waits for the chooser.
+    void deferPart(Item& item);
+    std::vector<SceneObject*> unbuilt() const override;
+    bool build(SceneObject& root) override;
+    void buildPart(Part& part);
+    Part* unbuiltPart(const SceneObject* root);
+    // The unbuilt part that a path from the scene's roots runs into, if any.
+    Part* unbuiltOnPath(const Scope& scope, const std::string& path);
+
     // References and calls by name, placed and checked once every object is built
     // (scene_builder_references.cpp)
     void resolveOne(const PendingRef& p);
+    // A reference into a part not built yet waits for it; false when it goes nowhere else.
+    bool waitForPart(const PendingRef& p, Part* part);
     static Component* firstInstance(const SceneObject& obj, const TypeInfo& type);
     SceneObject* findInScope(const Scope& scope, const std::string& path);
     // Calls by name are checked once every reference is placed, so a wrong binding is a load

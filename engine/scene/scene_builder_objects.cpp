@@ -14,7 +14,7 @@ void SceneBuilder::Impl::buildItem(Item& item, std::vector<Item>& stack) {
     if (!hasOnly(o, {"name", "tag", "layer", "active", "transform", "components", "children"},
                  unknown))
         fail(at(item, "entry " + std::to_string(item.entry) + ": unknown key \"" + unknown + "\""));
-    SceneObject& obj = makeObject(item, nameOf(item));
+    SceneObject& obj = item.made ? adoptObject(item) : makeObject(item, nameOf(item));
     applyProperties(item, obj, o);
     for (auto inst = item.instances.rbegin(); inst != item.instances.rend(); ++inst)
         applyProperties(item, obj, inst->entry);
@@ -54,7 +54,17 @@ SceneObject& SceneBuilder::Impl::makeObject(Item& item, const std::string& name)
         fail(at(item, "the load would create more than " + std::to_string(kMaxObjects) +
                           " objects (prefab instances multiply)"));
     SceneObject& obj = scene->createObject(name, item.parent);
-    std::string segment = pathSegment(name, nameCounts[item.parent][obj.name]++);
+    placeInFrames(item, obj, pathSegment(name, nameCounts[item.parent][obj.name]++));
+    return obj;
+}
+
+// The root of an on-demand part was made at load; its prefab now starts from it.
+SceneObject& SceneBuilder::Impl::adoptObject(Item& item) {
+    placeInFrames(item, *item.made->object, item.made->segment);
+    return *item.made->object;
+}
+
+void SceneBuilder::Impl::placeInFrames(Item& item, SceneObject& obj, const std::string& segment) {
     for (Frame& f : item.frames) {
         if (f.atRoot) {
             f.atRoot = false;
@@ -63,7 +73,6 @@ SceneObject& SceneBuilder::Impl::makeObject(Item& item, const std::string& name)
             appendPath(f.relPath, segment);
         }
     }
-    return obj;
 }
 
 void SceneBuilder::Impl::applyProperties(const Item& item, SceneObject& obj, Value o) {
@@ -186,6 +195,7 @@ void SceneBuilder::Impl::readValue(Component* owner, const FieldInfo& field, Val
                                    Scope* scope, const ValuePlace& place) {
     readScope = scope;
     readPlace = place;
+    readOwner = owner;
     std::string e = json::readField(owner, field, value, *this);
     if (!e.empty()) fail(textOf(readPlace) + e);
 }
@@ -221,7 +231,7 @@ std::string SceneBuilder::Impl::reference(RefBase& ref, const RefTarget& target,
         place.component = *readPlace.component;
     }
     place.field = field;
-    pending.push_back({&ref, target, path, readScope, std::move(place)});
+    pending.push_back({&ref, target, path, readScope, std::move(place), readOwner});
     return "";
 }
 

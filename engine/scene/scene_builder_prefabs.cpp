@@ -8,7 +8,7 @@ void SceneBuilder::Impl::expandPrefab(Item& item) {
     Value o = item.object;
     std::string unknown;
     std::string entry = "entry " + std::to_string(item.entry) + ": ";
-    if (!hasOnly(o, {"prefab", "name", "tag", "layer", "active", "transform", "overrides"},
+    if (!hasOnly(o, {"prefab", "name", "tag", "layer", "active", "transform", "overrides", "onDemand"},
                  unknown))
         fail(at(item, entry + "unknown key \"" + unknown + "\" for a prefab instance"));
     Value prefab;
@@ -19,6 +19,7 @@ void SceneBuilder::Impl::expandPrefab(Item& item) {
     AssetPath where = normalAssetPath(path);
     if (!where.error.empty()) fail(at(item, entry + "prefab " + path + ": " + where.error));
     checkNotIncluded(item, where.relative);
+    if (!item.made && builtOnDemand(item, entry)) return deferPart(item);
     Value root = prefabRoot(item, where.relative);
 
     Value rootName;
@@ -27,7 +28,7 @@ void SceneBuilder::Impl::expandPrefab(Item& item) {
     scopes.push_back({false, nullptr, name});
     OverrideSet* overrides = readOverrides(item, o, name);
     Frame frame{&documents.find(where.relative)->first, &scopes.back(), overrides, "", true};
-    Item rootItem{root, item.parent, item.frames, item.instances, item.depth, item.entry};
+    Item rootItem{root, item.parent, item.frames, item.instances, item.depth, item.entry, item.made};
     rootItem.frames.push_back(frame);
     rootItem.instances.push_back({o, item.frames.back().file});
     // An instance is one step of a spread load: its whole subtree is built now.

@@ -10,6 +10,7 @@ void SceneBuilder::Impl::resolveOne(const PendingRef& p) {
     bool named =
         p.target.kind == RefTarget::Kind::Component && splitComponentPath(p.path, objectPart, key);
     SceneObject* obj = findInScope(*p.scope, objectPart);
+    if (!obj && waitForPart(p, unbuiltOnPath(*p.scope, objectPart))) return;
     if (!obj) fail(textOf(p.place) + "the reference \"" + p.path + "\" resolves to nothing");
     switch (p.target.kind) {
     case RefTarget::Kind::Object: p.ref->setAnchor(obj->anchor()); break;
@@ -18,6 +19,7 @@ void SceneBuilder::Impl::resolveOne(const PendingRef& p) {
         // A path without a type takes the first component the field can hold.
         if (!named) key = {p.target.type->name, 0};
         Component* c = named ? findComponent(*obj, key) : firstInstance(*obj, *p.target.type);
+        if (!c && waitForPart(p, unbuiltPart(obj))) return;
         if (!c)
             fail(textOf(p.place) + "the reference \"" + p.path + "\" resolves to nothing (no component " +
                  key.text() + " there)");
@@ -45,14 +47,23 @@ SceneObject* SceneBuilder::Impl::findInScope(const Scope& scope, const std::stri
     return segments.empty() ? scope.root : findObject(scope.root->children(), segments);
 }
 
+bool SceneBuilder::Impl::waitForPart(const PendingRef& p, Part* part) {
+    if (part) part->waiting.push_back(p);
+    return part;
+}
+
 void SceneBuilder::Impl::checkBindings() {
+    // A call into a part left unbuilt has no target yet: a load that builds the part checks it.
+    std::unordered_set<const Component*> waiting;
+    for (const Part& part : parts)
+        for (const PendingRef& p : part.waiting) waiting.insert(p.owner);
     std::vector<const SceneObject*> todo;
     for (const SceneObject* r : scene->roots()) todo.push_back(r);
     while (!todo.empty()) {
         const SceneObject* obj = todo.back();
         todo.pop_back();
         for (const auto& c : obj->components()) {
-            if (!c->type().checkBindings) continue;
+            if (!c->type().checkBindings || waiting.contains(c.get())) continue;
             if (std::string e = c->type().checkBindings(*c); !e.empty())
                 fail(file + ": object " + obj->path() + ", component " + c->type().name + ": " + e);
         }

@@ -19,13 +19,20 @@
 // asset field is a path under assets/. A prefab file holds exactly one root object; an
 // instance may rename and place it and override fields of its objects by path from its root
 // ("" for the root itself); the outermost instance's value wins.
+//
+// An instance written in the scene file with "onDemand": true (and "active": false and its own
+// "name") is built only when the load's chooser asks for it: until then only its root exists,
+// with the entry's name, tag, layer and transform, and references into its inside stay empty.
+// Built, it is what a full load makes of it, and references into it are bound.
 #pragma once
 
 #include "engine/core/scene.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace iw {
 
@@ -41,22 +48,41 @@ struct SaveResult {
     std::string error;  // empty on success
 };
 
+// The on-demand parts of a scene being loaded, for the chooser of that load.
+class OnDemandParts {
+public:
+    virtual ~OnDemandParts() = default;
+    // The roots of the parts not built yet, in file order.
+    virtual std::vector<SceneObject*> unbuilt() const = 0;
+    // Builds the part whose root is `root`; nothing to do for an object that is not the root
+    // of an unbuilt part. False once the load has failed (a broken prefab), with its error.
+    virtual bool build(SceneObject& root) = 0;
+};
+
+// Asked once per load that has on-demand parts, after the rest of the scene is built and its
+// references placed, before anything of it runs; builds what the scene will use.
+using PartChooser = std::function<void(Scene& scene, OnDemandParts& parts)>;
+
 // The world needs an AssetStore (prefabs and assets come from its folder); tags and layers
 // come from its Project, or the built-in table when it has none.
-LoadResult loadScene(World& world, std::string_view path);
+LoadResult loadScene(World& world, std::string_view path, const PartChooser& choose = {});
 // Loads a text as if it were the file `fileName`.
-LoadResult loadSceneText(World& world, std::string_view text, std::string_view fileName);
+LoadResult loadSceneText(World& world, std::string_view text, std::string_view fileName,
+                         const PartChooser& choose = {});
 
-// Prefab instances are written out as the objects they made.
+// Prefab instances are written out as the objects they made; an on-demand part never built,
+// as its entry.
 SaveResult saveScene(const Scene& scene);
 
 // One load cut into steps, for loads spread over frames: the first step reads and parses the
-// file, each next one builds a slice of objects, the last resolves references.
+// file, each next one builds a slice of objects, the last resolves references and has the
+// chooser build the on-demand parts it wants.
 class SceneBuilder {
 public:
-    SceneBuilder(World& world, std::string path);
+    SceneBuilder(World& world, std::string path, PartChooser choose = {});
     static std::unique_ptr<SceneBuilder> fromText(World& world, std::string text,
-                                                  std::string fileName);
+                                                  std::string fileName,
+                                                  PartChooser choose = {});
     ~SceneBuilder();
     SceneBuilder(const SceneBuilder&) = delete;
     SceneBuilder& operator=(const SceneBuilder&) = delete;

@@ -33,7 +33,7 @@ const SceneEntry* SceneManager::find(const SceneId& id) {
 }
 
 std::unique_ptr<Scene> SceneManager::buildNow(const SceneEntry& entry) {
-    LoadResult r = iw::loadScene(world(), entry.file);
+    LoadResult r = iw::loadScene(world(), entry.file, chooseParts);
     if (!r.error.empty()) {
         world().log().error("Loading scene \"" + entry.name + "\" failed: " + r.error);
         return nullptr;
@@ -78,7 +78,7 @@ std::shared_ptr<const SceneLoad> SceneManager::loadSceneAsync(const SceneId& id)
     }
     cancelAsync("a later load of \"" + entry->name + "\" replaced this one");
     ready.reset();
-    building = std::make_unique<SceneBuilder>(world(), entry->file);
+    building = std::make_unique<SceneBuilder>(world(), entry->file, chooseParts);
     buildingEntry = entry;
     handle = h;
     return h;

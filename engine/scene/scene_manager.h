@@ -38,6 +38,9 @@ public:
 
     // Objects an asynchronous load builds per frame.
     size_t objectsPerFrame = 64;
+    // Picks the on-demand parts every load builds (the game installs it); with none, a load
+    // leaves them all unbuilt.
+    PartChooser chooseParts;
 
     // Builds the scene now and puts it in place at the end of this frame (of the next one,
     // between frames). Returns false, logs the error and keeps the current scene when the

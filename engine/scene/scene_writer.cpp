@@ -4,6 +4,9 @@
 #include "engine/scene/project.h"
 #include "engine/scene/scene_file.h"
 
+#include <algorithm>
+#include <unordered_map>
+
 namespace iw {
 
 using json::Json;
@@ -12,7 +15,13 @@ namespace {
 
 class Saver : public json::WriteSink {
 public:
-    Saver(const Scene& scene, const Project& project) : scene(scene), project(project) {}
+    Saver(const Scene& scene, const Project& project) : scene(scene), project(project) {
+        for (const Scene::UnbuiltPart& p : scene.unbuiltParts) {
+            if (p.root) unbuilt[p.root.get()] = &p.entry;
+            for (const Scene::WaitingRef& r : p.references)
+                if (r.owner) waiting[r.ref] = &r.path;
+        }
+    }
 
     std::string error;
 
@@ -24,7 +33,10 @@ public:
     }
 
     Json reference(const RefBase& ref, const RefTarget& target, std::string& problem) override {
-        if (ref.empty()) return nullptr;
+        if (ref.empty()) {
+            auto into = waiting.find(&ref);
+            return into == waiting.end() ? Json(nullptr) : Json(*into->second);
+        }
         const Anchor& a = *ref.anchor();
         const SceneObject& obj = a.component ? a.component->object() : *a.object;
         if (&obj.scene() != &scene) {
@@ -49,6 +61,8 @@ private:
         }
         if (!o.activeSelf()) out["active"] = false;
         if (Json t = transform(o.transform()); !t.empty()) out["transform"] = std::move(t);
+        if (auto part = unbuilt.find(&o); part != unbuilt.end())
+            return unbuiltPart(o, *part->second, std::move(out));
         Json comps = Json::array();
         for (const auto& c : o.components()) {
             if (&c->type() == &TypeInfo::of<Transform>() || c->destroyed()) continue;
@@ -59,6 +73,26 @@ private:
         for (SceneObject* k : o.children())
             if (!k->destroyed()) kids.push_back(object(*k));
         if (!kids.empty()) out["children"] = std::move(kids);
+        return out;
+    }
+
+    // Written as the entry it was read from, with the root's name, tag, layer and place as
+    // they are now; an entry cannot say that it is active or holds more.
+    Json unbuiltPart(const SceneObject& o, const std::string& entry, Json out) {
+        bool grown = std::ranges::any_of(o.children(), [](SceneObject* k) { return !k->destroyed(); }) ||
+                     std::ranges::any_of(o.components(), [](const auto& c) {
+                         return &c->type() != &TypeInfo::of<Transform>() && !c->destroyed();
+                     });
+        if (o.activeSelf() || grown)
+            fail(o, "a part built on demand and never built cannot be written once it is active "
+                    "or holds objects or components");
+        Json read;
+        std::string problem;
+        json::parse(entry, read, problem);
+        IW_ASSERT(problem.empty(), "the entry of an unbuilt part does not parse back");
+        out["prefab"] = read["prefab"];
+        out["onDemand"] = true;
+        if (read.contains("overrides")) out["overrides"] = read["overrides"];
         return out;
     }
 
@@ -91,6 +125,9 @@ private:
 
     const Scene& scene;
     const Project& project;
+    std::unordered_map<const SceneObject*, const std::string*> unbuilt;  // the parts' entries
+    // References into unbuilt parts, still empty as the load left them, by their paths.
+    std::unordered_map<const RefBase*, const std::string*> waiting;
 };
 
 }  // namespace

@@ -85,10 +85,16 @@ void LevelManager::describe(iw::TypeBuilder& t) {
         .method("disableBar", &LevelManager::disableBar);
 }
 
-const Level_Data* LevelManager::currentLevel() const {
-    if (Current < 1 || Current > int(Levels.size())) return nullptr;
-    return &Levels[Current - 1];
+const Level_Data* LevelManager::levelAt(int number) const {
+    if (number < 1 || number > int(Levels.size())) return nullptr;
+    return &Levels[number - 1];
 }
+
+int LevelManager::formOf(const Level_Data& level) {
+    return level.PlayerTemplate >= 0 ? level.PlayerTemplate : GameManager::Instance().vehicleSelected;
+}
+
+const Level_Data* LevelManager::currentLevel() const { return levelAt(Current); }
 
 void LevelManager::onStart() {
     auto* ads = world().service<iw::Adverts>();
@@ -110,7 +116,7 @@ void LevelManager::onStart() {
         return;
     }
     std::string problem;
-    int form = level->PlayerTemplate >= 0 ? level->PlayerTemplate : session.vehicleSelected;
+    int form = formOf(*level);
     if (form >= 0 && form < int(players.size())) {
         PlayerMain = players[form];
         setActive(PlayerMain, true);

@@ -101,6 +101,11 @@ public:
     // The level's result has been decided (completion or failure); later checks do nothing.
     bool resultStarted() const { return resolved; }
 
+    // The level numbered `number` (from 1), or null; and the index into `players` of the form
+    // it is played with.
+    const Level_Data* levelAt(int number) const;
+    static int formOf(const Level_Data& level);
+
 private:
     const Level_Data* currentLevel() const;
     iw::Sequence OnLevelStatus();
