@@ -73,50 +73,31 @@ void SkyAndSea::release() {
     discIndices = 0;
 }
 
-void SkyAndSea::drawSky(const FrameView& v, const Lighting& l, const Atmosphere& look) {
-    if (coarseSky) {
-        drawCoarseSky(v, l, look);
-        drawSun(v, l, look);
-        return;
-    }
-    skyProgram.use();
-    setUniform(skyAt.inverseViewProj, glm::inverse(v.viewProjection));
-    setUniform(skyAt.cameraPos, v.position);
-    setUniform(skyAt.sky, look.skyColor);
-    setUniform(skyAt.horizon, look.horizonColor);
-    setUniform(skyAt.sea, look.seaColor);
-    setUniform(skyAt.sunDir, l.sunDirection);
-    setUniform(skyAt.sunColor, l.sunColor);
-    setUniform(skyAt.fog, fogUniform(look));
-    setUniform(skyAt.fogColor, look.fogColor);
-    glDepthFunc(GL_LEQUAL);
-    glDepthMask(GL_FALSE);
-    glDisable(GL_CULL_FACE);
-    glBindVertexArray(emptyVao);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
-    glDepthMask(GL_TRUE);
-    glDepthFunc(GL_LESS);
+void SkyAndSea::setSkyUniforms(const SkyUniforms& at, const FrameView& v, const Lighting& l,
+                               const Atmosphere& look) {
+    setUniform(at.inverseViewProj, glm::inverse(v.viewProjection));
+    setUniform(at.cameraPos, v.position);
+    setUniform(at.sky, look.skyColor);
+    setUniform(at.horizon, look.horizonColor);
+    setUniform(at.sea, look.seaColor);
+    setUniform(at.sunDir, l.sunDirection);
+    setUniform(at.sunColor, l.sunColor);
+    setUniform(at.fog, fogUniform(look));
+    setUniform(at.fogColor, look.fogColor);
 }
 
-void SkyAndSea::drawCoarseSky(const FrameView& v, const Lighting& l, const Atmosphere& look) {
-    coarseSkyProgram.use();
-    setUniform(coarseSkyAt.inverseViewProj, glm::inverse(v.viewProjection));
-    setUniform(coarseSkyAt.cameraPos, v.position);
-    setUniform(coarseSkyAt.sky, look.skyColor);
-    setUniform(coarseSkyAt.horizon, look.horizonColor);
-    setUniform(coarseSkyAt.sea, look.seaColor);
-    setUniform(coarseSkyAt.sunDir, l.sunDirection);
-    setUniform(coarseSkyAt.sunColor, l.sunColor);
-    setUniform(coarseSkyAt.fog, fogUniform(look));
-    setUniform(coarseSkyAt.fogColor, look.fogColor);
-    glUniform2i(gridAt, kSkyCellsAcross, kSkyRows);
+void SkyAndSea::drawSky(const FrameView& v, const Lighting& l, const Atmosphere& look) {
+    (coarseSky ? coarseSkyProgram : skyProgram).use();
+    setSkyUniforms(coarseSky ? coarseSkyAt : skyAt, v, l, look);
+    if (coarseSky) glUniform2i(gridAt, kSkyCellsAcross, kSkyRows);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
     glBindVertexArray(emptyVao);
-    glDrawArrays(GL_TRIANGLES, 0, kSkyCellsAcross * kSkyRows * 6);
+    glDrawArrays(GL_TRIANGLES, 0, coarseSky ? kSkyCellsAcross * kSkyRows * 6 : 3);
     glDepthMask(GL_TRUE);
     glDepthFunc(GL_LESS);
+    if (coarseSky) drawSun(v, l, look);
 }
 
 // Added onto the coarse sky where the sun shows; behind the camera it is clipped away.

@@ -56,8 +56,9 @@ private:
     };
 
     static SkyUniforms skyUniformsOf(const ShaderProgram& program);
+    static void setSkyUniforms(const SkyUniforms& at, const FrameView& v, const Lighting& l,
+                               const Atmosphere& look);
     void buildDisc();
-    void drawCoarseSky(const FrameView& v, const Lighting& l, const Atmosphere& look);
     void drawSun(const FrameView& v, const Lighting& l, const Atmosphere& look);
 
     ShaderProgram skyProgram, coarseSkyProgram, sunProgram, seaProgram;
