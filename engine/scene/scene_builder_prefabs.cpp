@@ -8,7 +8,8 @@ void SceneBuilder::Impl::expandPrefab(Item& item) {
     Value o = item.object;
     std::string unknown;
     std::string entry = "entry " + std::to_string(item.entry) + ": ";
-    if (!hasOnly(o, {"prefab", "name", "tag", "layer", "active", "transform", "overrides", "onDemand"},
+    if (!hasOnly(o, {"prefab", "name", "tag", "layer", "active", "transform", "overrides",
+                     "onDemand"},
                  unknown))
         fail(at(item, entry + "unknown key \"" + unknown + "\" for a prefab instance"));
     Value prefab;
@@ -19,7 +20,8 @@ void SceneBuilder::Impl::expandPrefab(Item& item) {
     AssetPath where = normalAssetPath(path);
     if (!where.error.empty()) fail(at(item, entry + "prefab " + path + ": " + where.error));
     checkNotIncluded(item, where.relative);
-    if (!item.made && builtOnDemand(item, entry)) return deferPart(item);
+    // A part being built passes the check again, so a mark its build meets fails as at load.
+    if (builtOnDemand(item, entry) && !item.made) return deferPart(item);
     Value root = prefabRoot(item, where.relative);
 
     Value rootName;
@@ -28,7 +30,8 @@ void SceneBuilder::Impl::expandPrefab(Item& item) {
     scopes.push_back({false, nullptr, name});
     OverrideSet* overrides = readOverrides(item, o, name);
     Frame frame{&documents.find(where.relative)->first, &scopes.back(), overrides, "", true};
-    Item rootItem{root, item.parent, item.frames, item.instances, item.depth, item.entry, item.made};
+    Item rootItem{root, item.parent, item.frames, item.instances, item.depth, item.entry,
+                  item.made};
     rootItem.frames.push_back(frame);
     rootItem.instances.push_back({o, item.frames.back().file});
     // An instance is one step of a spread load: its whole subtree is built now.

@@ -79,10 +79,12 @@ private:
     // Written as the entry it was read from, with the root's name, tag, layer and place as
     // they are now; an entry cannot say that it is active or holds more.
     Json unbuiltPart(const SceneObject& o, const std::string& entry, Json out) {
-        bool grown = std::ranges::any_of(o.children(), [](SceneObject* k) { return !k->destroyed(); }) ||
-                     std::ranges::any_of(o.components(), [](const auto& c) {
-                         return &c->type() != &TypeInfo::of<Transform>() && !c->destroyed();
-                     });
+        auto live = [](SceneObject* k) { return !k->destroyed(); };
+        auto added = [](const auto& c) {
+            return &c->type() != &TypeInfo::of<Transform>() && !c->destroyed();
+        };
+        bool grown = std::ranges::any_of(o.children(), live) ||
+                     std::ranges::any_of(o.components(), added);
         if (o.activeSelf() || grown)
             fail(o, "a part built on demand and never built cannot be written once it is active "
                     "or holds objects or components");

@@ -91,7 +91,8 @@ const Level_Data* LevelManager::levelAt(int number) const {
 }
 
 int LevelManager::formOf(const Level_Data& level) {
-    return level.PlayerTemplate >= 0 ? level.PlayerTemplate : GameManager::Instance().vehicleSelected;
+    if (level.PlayerTemplate >= 0) return level.PlayerTemplate;
+    return GameManager::Instance().vehicleSelected;
 }
 
 const Level_Data* LevelManager::currentLevel() const { return levelAt(Current); }

@@ -141,6 +141,8 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenPart{"AnOverrideMatchesNothing",
                    R"({"prefab": "prefabs/boat.json", "name": "Dinghy", MARK, "overrides": [
                        {"path": "Keel", "component": "Sample", "fields": {"count": 3}}]})"},
+        BrokenPart{"ItsPrefabIsAMarkedInstanceItself",
+                   R"({"prefab": "prefabs/moored_boat.json", "name": "Dinghy", MARK})"},
         BrokenPart{"AReferenceFromOutsideFindsNothingInside",
                    R"({"prefab": "prefabs/boat.json", "name": "Dinghy", MARK})"}),
     [](const auto& info) { return std::string(info.param.name); });
