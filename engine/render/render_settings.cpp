@@ -84,7 +84,7 @@ float GraphicsOptions::seaDetail() const {
 }
 
 float GraphicsOptions::particleFill() const {
-    return quality == GraphicsQuality::Low ? 0.5f : std::numeric_limits<float>::infinity();
+    return quality == GraphicsQuality::Low ? 0.4f : std::numeric_limits<float>::infinity();
 }
 
 void RenderSettings::setGraphics(GraphicsOptions o) {

@@ -167,9 +167,12 @@ void EffectsPass::addParticles(const ParticleSystem& system, const FrameView& v)
     for (const Particle& p : system.particles()) {
         Vec3 c = Vec3(toWorld * Vec4(p.position, 1));
         float size = p.size;
+        Color color = p.color;
         if (capped) {
             float perUnit = pixelsPerUnit(v, c);
             if (perUnit > 0) size = std::min(size, sideCap / perUnit);
+            // A shrunk particle is denser, so that a wake stays about as white as it was.
+            if (size < p.size) color.a = std::min(1.0f, color.a * p.size / size);
         }
         float half = size * 0.5f;
         Vec3 along = v.up * half, across = v.right * half;
@@ -184,7 +187,7 @@ void EffectsPass::addParticles(const ParticleSystem& system, const FrameView& v)
         }
         const Vec3 q[4] = {c - across - along, c + across - along, c + across + along,
                            c - across + along};
-        quad(q, p.color, {0, 0, 1, 1});
+        quad(q, color, {0, 0, 1, 1});
     }
 }
 

@@ -56,7 +56,7 @@ TEST(GraphicsOptions, EachPresetHasItsDetails) {
         GraphicsQuality quality;
         float renderScale, seaDetail, particleFill;
         bool coarseShading;
-    } cases[] = {{GraphicsQuality::Low, 0.5f, 0.5f, 0.5f, true},
+    } cases[] = {{GraphicsQuality::Low, 0.5f, 0.5f, 0.4f, true},
                  {GraphicsQuality::Medium, 0.75f, 0.75f, INFINITY, false},
                  {GraphicsQuality::High, 1, 1, INFINITY, false}};
     for (const Case& c : cases) {
