@@ -44,10 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     iw::SaveResult resaved = iw::saveScene(*again.scene);
     if (resaved.text != saved.text)
         stop("a second save differs", saved.text + "\n----\n" + resaved.text);
-    auto buildAll = [](iw::Scene&, iw::OnDemandParts& parts) {
-        for (iw::SceneObject* root : parts.unbuilt()) parts.build(*root);
-    };
-    iw::LoadResult built = iw::loadSceneText(world, text, "fuzz.json", buildAll);
+    iw::LoadResult built = iw::loadSceneText(world, text, "fuzz.json", iw::buildEveryPart);
     if (!built.error.empty() && built.scene) stop("a refused part left a scene", built.error);
     if (built.error.rfind("fuzz.json: internal error:", 0) == 0)
         stop("an internal error", built.error);
