@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace iw {
 
@@ -80,6 +81,10 @@ float GraphicsOptions::seaDetail() const {
     case GraphicsQuality::High: return 1;
     }
     return 1;
+}
+
+float GraphicsOptions::particleFill() const {
+    return quality == GraphicsQuality::Low ? 0.5f : std::numeric_limits<float>::infinity();
 }
 
 void RenderSettings::setGraphics(GraphicsOptions o) {

@@ -6,8 +6,13 @@
 #include "engine/render/gl/shaders.h"
 #include "engine/render/gl/texture_cache.h"
 #include "engine/render/line_renderer.h"
+#include "engine/render/particle_fill.h"
 #include "engine/render/particle_system.h"
 #include "engine/render/sprite_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace iw {
 
@@ -56,8 +61,10 @@ void EffectsPass::quad(const Vec3 (&q)[4], Color c, Vec4 uv) {
     vertex(q[3], c, tl);
 }
 
-void EffectsPass::build(std::span<const DrawItem> items, const FrameView& v, TextureCache& textures) {
+void EffectsPass::build(std::span<const DrawItem> items, const FrameView& v, TextureCache& textures,
+                        Vec2 viewport, float particleFill) {
     stream.clear();
+    budgetParticles(items, v, viewport, particleFill);
     ranges.assign(items.size(), Range{});
     for (size_t i = 0; i < items.size(); ++i) {
         const DrawItem& item = items[i];
@@ -127,19 +134,51 @@ void EffectsPass::addLine(const LineRenderer& line, const FrameView& v) {
     }
 }
 
+float EffectsPass::pixelsPerUnit(const FrameView& v, Vec3 centre) const {
+    if (v.projection[2][3] == 0) return focal;  // orthographic: the same at every depth
+    float depth = glm::dot(centre - v.position, v.forward);
+    return depth > 0 ? focal / depth : 0;
+}
+
+void EffectsPass::budgetParticles(std::span<const DrawItem> items, const FrameView& v, Vec2 viewport,
+                                  float share) {
+    sideCap = std::numeric_limits<float>::infinity();
+    if (std::isinf(share)) return;
+    focal = v.projection[1][1] * viewport.y * 0.5f;
+    // A particle larger than the viewport costs the viewport at most.
+    const float widest = std::max(viewport.x, viewport.y);
+    sides.clear();
+    for (const DrawItem& item : items) {
+        if (item.kind != DrawKind::Particles) continue;
+        auto& system = *static_cast<const ParticleSystem*>(item.source);
+        Mat4 toWorld = system.simulationToWorld();
+        for (const Particle& p : system.particles()) {
+            Vec3 c = Vec3(toWorld * Vec4(p.position, 1));
+            if (v.seesSphere(c, p.size)) sides.push_back(std::min(p.size * pixelsPerUnit(v, c), widest));
+        }
+    }
+    sideCap = particleSideCap(sides, share * viewport.x * viewport.y, sideScratch);
+}
+
 void EffectsPass::addParticles(const ParticleSystem& system, const FrameView& v) {
     Mat4 toWorld = system.simulationToWorld();
     bool stretched = system.renderMode == ParticleRenderMode::Stretched;
+    const bool capped = !std::isinf(sideCap);
     for (const Particle& p : system.particles()) {
         Vec3 c = Vec3(toWorld * Vec4(p.position, 1));
-        float half = p.size * 0.5f;
+        float size = p.size;
+        if (capped) {
+            float perUnit = pixelsPerUnit(v, c);
+            if (perUnit > 0) size = std::min(size, sideCap / perUnit);
+        }
+        float half = size * 0.5f;
         Vec3 along = v.up * half, across = v.right * half;
         if (stretched) {
             Vec3 vel = Vec3(toWorld * Vec4(p.velocity, 0));
             float speed = glm::length(vel);
             if (speed > kEpsilon) {
                 Vec3 dir = vel / speed;
-                along = dir * (std::max(p.size, speed * system.lengthScale) * 0.5f);
+                along = dir * (std::max(size, speed * system.lengthScale) * 0.5f);
                 across = ribbonSide(dir, v.position - c, v.right) * half;
             }
         }

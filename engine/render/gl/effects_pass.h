@@ -27,7 +27,9 @@ public:
     void release();
 
     // Writes the triangles of every line, particle and sprite item; mesh items get none.
-    void build(std::span<const DrawItem> items, const FrameView& v, TextureCache& textures);
+    // Particles cover at most `particleFill` of the viewport's pixels (see particle_fill.h).
+    void build(std::span<const DrawItem> items, const FrameView& v, TextureCache& textures, Vec2 viewport,
+               float particleFill);
     // Binds the stream for the items' draws.
     void bind(const FrameView& v, Vec4 fog, Color fogColor);
     void draw(size_t item);
@@ -42,6 +44,10 @@ private:
     };
 
     void addLine(const LineRenderer& line, const FrameView& v);
+    // The on-screen side of one world unit at a particle's centre, in pixels (0 behind the eye).
+    float pixelsPerUnit(const FrameView& v, Vec3 centre) const;
+    // Sets `sideCap` from every particle the items hold.
+    void budgetParticles(std::span<const DrawItem> items, const FrameView& v, Vec2 viewport, float share);
     void addParticles(const ParticleSystem& system, const FrameView& v);
     void addSprite(const SpriteRenderer& sprite);
     void vertex(Vec3 p, Color c, Vec2 uv);
@@ -52,6 +58,9 @@ private:
           fogAt = -1, fogColorAt = -1;
     StreamBuffer stream;
     std::vector<Range> ranges;
+    float focal = 1;        // pixels per unit of depth-scaled size, of the camera drawn
+    float sideCap = 0;      // the largest on-screen particle side, pixels; infinity: none
+    std::vector<float> sides, sideScratch;
 };
 
 }  // namespace iw

@@ -208,6 +208,8 @@ void GlRenderer::draw() {
     fog = fogUniform(atmosphere);
     waterLayer = waterLayerOf(world());
     skyAndSea.setDetail(graphics.seaDetail());
+    skyAndSea.setCoarseSky(graphics.coarseSky());
+    particleFill = graphics.particleFill();
 
     int wide = int(screen.x), high = int(screen.y);
     bool scaled = graphics.renderScale < 1 && wide > 0 && high > 0;
@@ -305,7 +307,7 @@ void GlRenderer::drawCamera(const Camera& camera, float scale) {
     atmosphere.fog = atmosphere.fog && camera.fog;
     fog = fogUniform(atmosphere);
     gatherLights(v);
-    gatherItems(v);
+    gatherItems(v, Vec2(float(w), float(h)));
 
     bindSurface(v);
     glEnable(GL_DEPTH_TEST);
@@ -387,7 +389,7 @@ int GlRenderer::lightMaskFor(int layer, Vec3 centre, float radius) const {
     return mask;
 }
 
-void GlRenderer::gatherItems(const FrameView& v) {
+void GlRenderer::gatherItems(const FrameView& v, Vec2 viewport) {
     opaque.clear();
     transparent.clear();
     meshDraws.clear();
@@ -442,7 +444,7 @@ void GlRenderer::gatherItems(const FrameView& v) {
     }
     groupOpaque(opaque, scratch);
     sortTransparent(transparent);
-    effects.build(transparent, v, textures);
+    effects.build(transparent, v, textures, viewport, particleFill);
     batchInstances(opaque, opaqueBatches);
     batchInstances(transparent, transparentBatches);
     instances.upload();

@@ -108,7 +108,7 @@ private:
     void reportOnce(const char* why);
     void clearViewport(const Camera& camera);
     void gatherLights(const FrameView& v);
-    void gatherItems(const FrameView& v);
+    void gatherItems(const FrameView& v, Vec2 viewport);
     void gatherSkinned(const FrameView& v, uint32_t& sequence);
     int paletteOf(size_t figure);
     std::string buildPrograms();
@@ -134,6 +134,7 @@ private:
     double paletteSeconds = 0;
     int drawCalls = 0;
     int waterLayer = -1;
+    float particleFill = 1;  // the preset's, for this frame
 
     SurfacePrograms surface;
     ProjectorPrograms projector;

@@ -133,6 +133,29 @@ const char* const surface =
     "}\n"
     "#endif\n";
 
+// The sky seen through a point of the viewport: a gradient from the horizon up, the sun's
+// glow and, when `disc` is 1, its disc; fog at the horizon.
+#define IW_SKY_GLSL                                                                            \
+    IW_FOG_GLSL                                                                                \
+    "uniform mat4 uInverseViewProj;\n"                                                         \
+    "uniform vec3 uCameraPos;\n"                                                               \
+    "uniform vec4 uSkyColor;\n"                                                                \
+    "uniform vec4 uHorizonColor;\n"                                                            \
+    "uniform vec4 uSeaColor;\n"                                                                \
+    "uniform vec3 uSunDir;\n"    /* toward the sun */                                          \
+    "uniform vec4 uSunColor;\n"  /* rgb, a 0 when there is no sun */                           \
+    "vec3 skyAt(vec2 ndc, float disc) {\n"                                                     \
+    "    vec4 far = uInverseViewProj * vec4(ndc, 1.0, 1.0);\n"                                 \
+    "    vec3 dir = normalize(far.xyz / far.w - uCameraPos);\n"                                \
+    "    float up = dir.y;\n"                                                                  \
+    "    vec3 c = up >= 0.0 ? mix(uHorizonColor.rgb, uSkyColor.rgb, pow(up, 0.55))\n"          \
+    "                       : mix(uHorizonColor.rgb, uSeaColor.rgb, clamp(-up * 6.0, 0.0, 1.0));\n" \
+    "    float s = max(dot(dir, uSunDir), 0.0);\n"                                             \
+    "    c += uSunColor.rgb * uSunColor.a * (pow(s, 900.0) * 4.0 * disc + pow(s, 12.0) * 0.25);\n" \
+    "    if (uFog.x > 0.5) c = mix(c, uFogColor.rgb, (1.0 - smoothstep(0.0, 0.35, abs(up))) * 0.85);\n" \
+    "    return c;\n"                                                                          \
+    "}\n"
+
 const char* const sky =
     "#ifdef VERTEX\n"
     "out vec2 vNdc;\n"
@@ -142,26 +165,54 @@ const char* const sky =
     "    gl_Position = vec4(p, 1.0, 1.0);\n"
     "}\n"
     "#else\n"
-    IW_FOG_GLSL
-    "uniform mat4 uInverseViewProj;\n"
-    "uniform vec3 uCameraPos;\n"
-    "uniform vec4 uSkyColor;\n"
-    "uniform vec4 uHorizonColor;\n"
-    "uniform vec4 uSeaColor;\n"
-    "uniform vec3 uSunDir;\n"    // toward the sun
-    "uniform vec4 uSunColor;\n"  // rgb, a 0 when there is no sun
+    IW_SKY_GLSL
     "in vec2 vNdc;\n"
     "out vec4 fragColor;\n"
+    "void main() { fragColor = vec4(skyAt(vNdc, 1.0), 1.0); }\n"
+    "#endif\n";
+
+// Low's sky: worked per corner of a grid over the viewport (cell x + row y * across, two
+// triangles a cell), the sun's disc left to `sun`.
+const char* const coarseSky =
+    "#ifdef VERTEX\n"
+    IW_SKY_GLSL
+    "uniform ivec2 uGrid;\n"  // cells across, rows up
+    "out vec3 vColor;\n"
     "void main() {\n"
-    "    vec4 far = uInverseViewProj * vec4(vNdc, 1.0, 1.0);\n"
-    "    vec3 dir = normalize(far.xyz / far.w - uCameraPos);\n"
-    "    float up = dir.y;\n"
-    "    vec3 c = up >= 0.0 ? mix(uHorizonColor.rgb, uSkyColor.rgb, pow(up, 0.55))\n"
-    "                       : mix(uHorizonColor.rgb, uSeaColor.rgb, clamp(-up * 6.0, 0.0, 1.0));\n"
+    "    int cell = gl_VertexID / 6, corner = gl_VertexID - cell * 6;\n"
+    "    int dx = (corner == 1 || corner == 2 || corner == 4) ? 1 : 0;\n"
+    "    int dy = (corner == 2 || corner == 4 || corner == 5) ? 1 : 0;\n"
+    "    ivec2 at = ivec2(cell - (cell / uGrid.x) * uGrid.x + dx, cell / uGrid.x + dy);\n"
+    "    vec2 p = vec2(at) / vec2(uGrid) * 2.0 - 1.0;\n"
+    "    vColor = skyAt(p, 0.0);\n"
+    "    gl_Position = vec4(p, 1.0, 1.0);\n"
+    "}\n"
+    "#else\n"
+    "in vec3 vColor;\n"
+    "out vec4 fragColor;\n"
+    "void main() { fragColor = vec4(vColor, 1.0); }\n"
+    "#endif\n";
+
+const char* const sun =
+    "uniform vec4 uFog;\n"
+    "#ifdef VERTEX\n"
+    "uniform mat4 uViewProj;\n"
+    "uniform vec3 uCorners[4];\n"  // directions, in triangle-strip order
+    "out vec3 vDir;\n"
+    "void main() {\n"
+    "    vDir = uCorners[gl_VertexID];\n"
+    "    gl_Position = (uViewProj * vec4(vDir, 0.0)).xyww;\n"  // at infinity, on the far plane
+    "}\n"
+    "#else\n"
+    "uniform vec3 uSunDir;\n"
+    "uniform vec4 uSunColor;\n"
+    "in vec3 vDir;\n"
+    "out vec4 fragColor;\n"
+    "void main() {\n"
+    "    vec3 dir = normalize(vDir);\n"
     "    float s = max(dot(dir, uSunDir), 0.0);\n"
-    "    c += uSunColor.rgb * uSunColor.a * (pow(s, 900.0) * 4.0 + pow(s, 12.0) * 0.25);\n"
-    "    if (uFog.x > 0.5) c = mix(c, uFogColor.rgb, (1.0 - smoothstep(0.0, 0.35, abs(up))) * 0.85);\n"
-    "    fragColor = vec4(c, 1.0);\n"
+    "    float keep = uFog.x > 0.5 ? 1.0 - (1.0 - smoothstep(0.0, 0.35, abs(dir.y))) * 0.85 : 1.0;\n"
+    "    fragColor = vec4(uSunColor.rgb * uSunColor.a * pow(s, 900.0) * 4.0 * keep, 1.0);\n"
     "}\n"
     "#endif\n";
 

@@ -16,6 +16,10 @@ extern const char* const surface;
 // The sky behind everything: a gradient from the horizon up, the sun's glow, fog at the
 // horizon. Drawn as one triangle covering the viewport.
 extern const char* const sky;
+// The sky at Low: its colour worked per corner of a grid over the viewport, without the sun's
+// disc; `sun` adds the disc (drawn with additive blending on a quad around the sun).
+extern const char* const coarseSky;
+extern const char* const sun;
 // The sea: a grid around the camera lifted by the waves, with sky reflection, sun glints
 // and fog; the waves fade out with distance, where the grid is too coarse for them.
 extern const char* const sea;

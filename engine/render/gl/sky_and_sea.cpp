@@ -1,6 +1,7 @@
 #include "engine/render/gl/sky_and_sea.h"
 
 #include "engine/render/camera.h"
+#include "engine/render/gl/blend_state.h"
 #include "engine/render/gl/sea_waves.h"
 #include "engine/render/gl/shaders.h"
 
@@ -10,15 +11,41 @@
 
 namespace iw {
 
+std::array<Vec3, 4> sunSquare(Vec3 towardSun, float reach) {
+    Vec3 d = normalizeSafe(towardSun);
+    if (d == Vec3(0)) d = {0, 1, 0};
+    // Any axis across the sun will do; the world's up fails only for a sun straight up or down.
+    Vec3 across = normalizeSafe(glm::cross(d, Vec3(0, 1, 0)));
+    if (across == Vec3(0)) across = {1, 0, 0};
+    Vec3 side = across * std::tan(reach), up = glm::cross(across, d) * std::tan(reach);
+    return {d - side - up, d + side - up, d - side + up, d + side + up};
+}
+
+// The disc adds colour * 4 * s^900 at a cosine s from the centre (shaders::sun).
+float sunDiscReach(float brightest) {
+    const float least = 0.5f / 255.0f;
+    if (!(brightest * 4 > least)) return 0;
+    return std::acos(std::pow(least / (brightest * 4), 1.0f / 900.0f));
+}
+
+SkyAndSea::SkyUniforms SkyAndSea::skyUniformsOf(const ShaderProgram& s) {
+    return {s.uniform("uInverseViewProj"), s.uniform("uCameraPos"), s.uniform("uSkyColor"),
+            s.uniform("uHorizonColor"), s.uniform("uSeaColor"), s.uniform("uSunDir"),
+            s.uniform("uSunColor"), s.uniform("uFog"), s.uniform("uFogColor")};
+}
+
 std::string SkyAndSea::start(GlDialect dialect) {
     std::string why = skyProgram.build("sky", shaders::sky, dialect);
+    if (why.empty()) why = coarseSkyProgram.build("coarse sky", shaders::coarseSky, dialect);
+    if (why.empty()) why = sunProgram.build("sun", shaders::sun, dialect);
+    if (why.empty()) why = seaProgram.build("sea", shaders::sea, dialect);
     if (!why.empty()) return why;
-    why = seaProgram.build("sea", shaders::sea, dialect);
-    if (!why.empty()) return why;
-    auto& s = skyProgram;
-    skyAt = {s.uniform("uInverseViewProj"), s.uniform("uCameraPos"), s.uniform("uSkyColor"),
-             s.uniform("uHorizonColor"), s.uniform("uSeaColor"), s.uniform("uSunDir"),
-             s.uniform("uSunColor"), s.uniform("uFog"), s.uniform("uFogColor")};
+    skyAt = skyUniformsOf(skyProgram);
+    coarseSkyAt = skyUniformsOf(coarseSkyProgram);
+    gridAt = coarseSkyProgram.uniform("uGrid");
+    auto& u = sunProgram;
+    sunAt = {u.uniform("uViewProj"), u.uniform("uCorners"), u.uniform("uSunDir"), u.uniform("uSunColor"),
+             u.uniform("uFog")};
     auto& w = seaProgram;
     seaAt = {w.uniform("uViewProj"), w.uniform("uCameraPos"), w.uniform("uSeaLevel"), w.uniform("uRadii"),
              w.uniform("uWaveShape"), w.uniform("uWaveAmp"), w.uniform("uTime"),
@@ -35,6 +62,8 @@ std::string SkyAndSea::start(GlDialect dialect) {
 
 void SkyAndSea::release() {
     skyProgram.release();
+    coarseSkyProgram.release();
+    sunProgram.release();
     seaProgram.release();
     if (emptyVao) glDeleteVertexArrays(1, &emptyVao);
     if (discVao) glDeleteVertexArrays(1, &discVao);
@@ -44,22 +73,51 @@ void SkyAndSea::release() {
     discIndices = 0;
 }
 
+void SkyAndSea::setSkyUniforms(const SkyUniforms& at, const FrameView& v, const Lighting& l,
+                               const Atmosphere& look) {
+    setUniform(at.inverseViewProj, glm::inverse(v.viewProjection));
+    setUniform(at.cameraPos, v.position);
+    setUniform(at.sky, look.skyColor);
+    setUniform(at.horizon, look.horizonColor);
+    setUniform(at.sea, look.seaColor);
+    setUniform(at.sunDir, l.sunDirection);
+    setUniform(at.sunColor, l.sunColor);
+    setUniform(at.fog, fogUniform(look));
+    setUniform(at.fogColor, look.fogColor);
+}
+
 void SkyAndSea::drawSky(const FrameView& v, const Lighting& l, const Atmosphere& look) {
-    skyProgram.use();
-    setUniform(skyAt.inverseViewProj, glm::inverse(v.viewProjection));
-    setUniform(skyAt.cameraPos, v.position);
-    setUniform(skyAt.sky, look.skyColor);
-    setUniform(skyAt.horizon, look.horizonColor);
-    setUniform(skyAt.sea, look.seaColor);
-    setUniform(skyAt.sunDir, l.sunDirection);
-    setUniform(skyAt.sunColor, l.sunColor);
-    setUniform(skyAt.fog, fogUniform(look));
-    setUniform(skyAt.fogColor, look.fogColor);
+    (coarseSky ? coarseSkyProgram : skyProgram).use();
+    setSkyUniforms(coarseSky ? coarseSkyAt : skyAt, v, l, look);
+    if (coarseSky) glUniform2i(gridAt, kSkyCellsAcross, kSkyRows);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
     glBindVertexArray(emptyVao);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDrawArrays(GL_TRIANGLES, 0, coarseSky ? kSkyCellsAcross * kSkyRows * 6 : 3);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
+    if (coarseSky) drawSun(v, l, look);
+}
+
+// Added onto the coarse sky where the sun shows; behind the camera it is clipped away.
+void SkyAndSea::drawSun(const FrameView& v, const Lighting& l, const Atmosphere& look) {
+    const Vec4 c = l.sunColor;
+    float reach = c.a > 0 ? sunDiscReach(std::max({c.r, c.g, c.b}) * c.a) : 0;
+    if (reach <= 0) return;
+    const std::array<Vec3, 4> corners = sunSquare(l.sunDirection, reach);
+    sunProgram.use();
+    setUniform(sunAt.viewProj, v.viewProjection);
+    glUniform3fv(sunAt.corners, 4, &corners[0].x);
+    setUniform(sunAt.sunDir, l.sunDirection);
+    setUniform(sunAt.sunColor, c);
+    setUniform(sunAt.fog, fogUniform(look));
+    setBlend(BlendMode::Additive);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glBindVertexArray(emptyVao);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    setBlend(BlendMode::Opaque);
     glDepthMask(GL_TRUE);
     glDepthFunc(GL_LESS);
 }

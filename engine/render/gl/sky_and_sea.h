@@ -6,9 +6,17 @@
 #include "engine/render/gl/frame_view.h"
 #include "engine/render/gl/shader_program.h"
 
+#include <array>
 #include <string>
 
 namespace iw {
+
+// The corners of a square around the direction toward the sun, as directions in
+// triangle-strip order, each side `reach` radians from the centre.
+std::array<Vec3, 4> sunSquare(Vec3 towardSun, float reach);
+// How far from the sun's centre (radians) its disc still adds half a step of 8-bit colour,
+// for the sun's brightest channel; 0 when it never does.
+float sunDiscReach(float brightest);
 
 class SkyAndSea {
 public:
@@ -16,6 +24,7 @@ public:
     static constexpr int kSegments = 96;
     static constexpr float kInnerRadius = 0.25f;
     static constexpr float kWaveFadeStart = 60, kWaveFadeEnd = 220;  // world units
+    static constexpr int kSkyCellsAcross = 24, kSkyRows = 16;            // the coarse sky's grid
 
     SkyAndSea() = default;
     SkyAndSea(const SkyAndSea&) = delete;
@@ -25,6 +34,8 @@ public:
     std::string start(GlDialect dialect);
     // The share of kRings and kSegments the sea is built with, in (0, 1]; a change rebuilds it.
     void setDetail(float share);
+    // A coarse sky works its colour per corner of a grid, and draws the sun's disc on its own.
+    void setCoarseSky(bool coarse) { coarseSky = coarse; }
     void release();
 
     // The sky fills what nothing else covered: draw it after the scene, with the depth test.
@@ -40,10 +51,21 @@ private:
             horizon, sunDir, sunColor, ambient, fog, fogColor, ringStep;
     };
 
-    void buildDisc();
+    struct SunUniforms {
+        GLint viewProj, corners, sunDir, sunColor, fog;
+    };
 
-    ShaderProgram skyProgram, seaProgram;
-    SkyUniforms skyAt{};
+    static SkyUniforms skyUniformsOf(const ShaderProgram& program);
+    static void setSkyUniforms(const SkyUniforms& at, const FrameView& v, const Lighting& l,
+                               const Atmosphere& look);
+    void buildDisc();
+    void drawSun(const FrameView& v, const Lighting& l, const Atmosphere& look);
+
+    ShaderProgram skyProgram, coarseSkyProgram, sunProgram, seaProgram;
+    SkyUniforms skyAt{}, coarseSkyAt{};
+    GLint gridAt = -1;
+    SunUniforms sunAt{};
+    bool coarseSky = false;
     SeaUniforms seaAt{};
     GLuint emptyVao = 0;
     GLuint discVao = 0, discVbo = 0, discIbo = 0;

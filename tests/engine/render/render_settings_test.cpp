@@ -51,6 +51,24 @@ TEST(GraphicsOptions, PresetsDrawLessAtLowerQualities) {
     EXPECT_EQ(RenderSettings().graphics(), GraphicsOptions::preset(GraphicsOptions::defaultQuality));
 }
 
+TEST(GraphicsOptions, EachPresetHasItsDetails) {
+    struct Case {
+        GraphicsQuality quality;
+        float renderScale, seaDetail, particleFill;
+        bool coarseSky;
+    } cases[] = {{GraphicsQuality::Low, 0.5f, 0.5f, 0.5f, true},
+                 {GraphicsQuality::Medium, 0.75f, 0.75f, INFINITY, false},
+                 {GraphicsQuality::High, 1, 1, INFINITY, false}};
+    for (const Case& c : cases) {
+        auto o = GraphicsOptions::preset(c.quality);
+        EXPECT_EQ(o.quality, c.quality);
+        EXPECT_EQ(o.renderScale, c.renderScale) << int(c.quality);
+        EXPECT_EQ(o.seaDetail(), c.seaDetail) << int(c.quality);
+        EXPECT_EQ(o.particleFill(), c.particleFill) << int(c.quality);
+        EXPECT_EQ(o.coarseSky(), c.coarseSky) << int(c.quality);
+    }
+}
+
 TEST(GraphicsOptions, TheRenderScaleIsKeptInItsRange) {
     const float nan = std::nanf("");
     struct Case {
