@@ -58,7 +58,7 @@ struct EnumNames<GraphicsQuality> {
 
 // How much the machine is asked to draw: the 3D scene is drawn at `renderScale` of the
 // window's pixels and scaled up (the UI always at full size), with a coarser sea and, at Low,
-// a budget of particle fill and a coarse sky. Belongs to the player, not to a scene.
+// a budget of particle fill and coarse shading. Belongs to the player, not to a scene.
 struct GraphicsOptions {
     static constexpr float minRenderScale = 0.25f;
     // The stored-settings key the game keeps the chosen quality under (an int 0..2).
@@ -78,8 +78,9 @@ struct GraphicsOptions {
     // The share of the scene's pixels that particles may cover in a frame, counted as the
     // squares of their on-screen sides; infinity for no limit.
     float particleFill() const;
-    // The sky's colour is worked per corner of a coarse grid, the sun's disc drawn on its own.
-    bool coarseSky() const { return quality == GraphicsQuality::Low; }
+    // The sky and the sea work their colour per vertex of a coarse grid; only the sun's disc
+    // and its glints on the water are worked per pixel.
+    bool coarseShading() const { return quality == GraphicsQuality::Low; }
 
     bool operator==(const GraphicsOptions&) const = default;
 };

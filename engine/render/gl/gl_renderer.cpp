@@ -208,7 +208,7 @@ void GlRenderer::draw() {
     fog = fogUniform(atmosphere);
     waterLayer = waterLayerOf(world());
     skyAndSea.setDetail(graphics.seaDetail());
-    skyAndSea.setCoarseSky(graphics.coarseSky());
+    skyAndSea.setCoarse(graphics.coarseShading());
     particleFill = graphics.particleFill();
 
     int wide = int(screen.x), high = int(screen.y);

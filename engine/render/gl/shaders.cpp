@@ -216,6 +216,8 @@ const char* const sun =
     "}\n"
     "#endif\n";
 
+// With COARSE defined (Low), the water's colour and fog are worked per vertex and only the
+// sun's glint per pixel, where it needs the surface's own slope.
 const char* const sea =
     "uniform vec4 uWaveShape[4];\n"  // direction xz, wave number, angular speed
     "uniform vec4 uWaveAmp[4];\n"    // amplitude, phase
@@ -223,6 +225,26 @@ const char* const sea =
     "uniform vec3 uCameraPos;\n"
     "uniform vec2 uFade;\n"          // distances where the waves begin and end fading out
     "float fadeAt(float d) { return 1.0 - smoothstep(uFade.x, uFade.y, d); }\n"
+    IW_FOG_GLSL
+    "uniform vec4 uSeaColor;\n"
+    "uniform vec4 uSkyColor;\n"
+    "uniform vec4 uHorizonColor;\n"
+    "uniform vec3 uSunDir;\n"
+    "uniform vec4 uSunColor;\n"
+    "uniform vec3 uAmbient;\n"
+    // The water seen along v (toward the eye) where its normal is n: the sea's body lit by the
+    // sun and the sky's reflection; from below, the dim surface.
+    "vec3 waterAt(vec3 n, vec3 v, bool below, float crest) {\n"
+    "    float facing = clamp(dot(n, v), 0.0, 1.0);\n"
+    "    float fresnel = 0.02 + 0.98 * pow(1.0 - facing, 5.0);\n"
+    "    vec3 r = reflect(-v, n);\n"
+    "    vec3 sky = mix(uHorizonColor.rgb, uSkyColor.rgb, pow(clamp(r.y, 0.0, 1.0), 0.55));\n"
+    "    float sunLight = max(uSunDir.y, 0.0) * uSunColor.a;\n"
+    "    vec3 body = uSeaColor.rgb * (uAmbient + uSunColor.rgb * (0.35 + 0.65 * sunLight));\n"
+    "    body *= 1.0 + 0.25 * crest;\n"
+    "    return below ? uSeaColor.rgb * 0.6 : mix(body, sky, fresnel * 0.8);\n"
+    "}\n"
+    "vec3 glintAt(vec3 n, vec3 h) { return uSunColor.rgb * uSunColor.a * pow(max(dot(n, h), 0.0), 500.0) * 1.2; }\n"
     "#ifdef VERTEX\n"
     "layout(location = 0) in vec2 aPolar;\n"  // ring fraction t (-1 the centre), angle
     "uniform mat4 uViewProj;\n"
@@ -232,6 +254,11 @@ const char* const sea =
     "out vec3 vWorld;\n"
     "out vec3 vNormal;\n"
     "out float vCrest;\n"
+    "#ifdef COARSE\n"
+    "out vec3 vWater;\n"
+    "out vec3 vHalf;\n"  // halfway between the eye and the sun
+    "out float vFog;\n"
+    "#endif\n"
     // Height and slope per vertex: the grid is finest where the waves are seen close up, and
     // a software renderer pays for every pixel's sines.
     "void main() {\n"
@@ -256,37 +283,42 @@ const char* const sea =
     "    vNormal = vec3(-g.x * fade, 1.0, -g.y * fade);\n"
     "    vWorld = vec3(xz.x, uSeaLevel + h * fade, xz.y);\n"
     "    gl_Position = uViewProj * vec4(vWorld, 1.0);\n"
+    "#ifdef COARSE\n"
+    "    vec3 n = normalize(vNormal);\n"
+    "    vec3 v = normalize(uCameraPos - vWorld);\n"
+    "    bool below = uCameraPos.y < vWorld.y;\n"
+    "    vWater = waterAt(below ? -n : n, v, below, vCrest);\n"
+    "    vHalf = normalize(uSunDir + v);\n"
+    "    vFog = fogFactor(distance(vWorld, uCameraPos));\n"
+    "#endif\n"
     "}\n"
     "#else\n"
-    IW_FOG_GLSL
-    "uniform vec4 uSeaColor;\n"
-    "uniform vec4 uSkyColor;\n"
-    "uniform vec4 uHorizonColor;\n"
-    "uniform vec3 uSunDir;\n"
-    "uniform vec4 uSunColor;\n"
-    "uniform vec3 uAmbient;\n"
     "in vec3 vWorld;\n"
     "in vec3 vNormal;\n"
     "in float vCrest;\n"
     "out vec4 fragColor;\n"
+    "#ifdef COARSE\n"
+    "in vec3 vWater;\n"
+    "in vec3 vHalf;\n"
+    "in float vFog;\n"
+    "void main() {\n"
+    "    vec3 c = vWater;\n"
+    "    if (uCameraPos.y >= vWorld.y) c += glintAt(normalize(vNormal), normalize(vHalf));\n"
+    "    fragColor = vec4(mix(uFogColor.rgb, c, vFog), 1.0);\n"
+    "}\n"
+    "#else\n"
     "void main() {\n"
     "    float dist = distance(vWorld, uCameraPos);\n"
     "    vec3 n = normalize(vNormal);\n"
     "    vec3 v = normalize(uCameraPos - vWorld);\n"
     "    bool below = uCameraPos.y < vWorld.y;\n"
     "    if (below) n = -n;\n"
-    "    float facing = clamp(dot(n, v), 0.0, 1.0);\n"
-    "    float fresnel = 0.02 + 0.98 * pow(1.0 - facing, 5.0);\n"
-    "    vec3 r = reflect(-v, n);\n"
-    "    vec3 sky = mix(uHorizonColor.rgb, uSkyColor.rgb, pow(clamp(r.y, 0.0, 1.0), 0.55));\n"
-    "    float sunLight = max(uSunDir.y, 0.0) * uSunColor.a;\n"
-    "    vec3 body = uSeaColor.rgb * (uAmbient + uSunColor.rgb * (0.35 + 0.65 * sunLight));\n"
-    "    body *= 1.0 + 0.25 * vCrest;\n"
-    "    vec3 c = below ? uSeaColor.rgb * 0.6 : mix(body, sky, fresnel * 0.8);\n"
+    "    vec3 c = waterAt(n, v, below, vCrest);\n"
     "    vec3 h = normalize(uSunDir + v);\n"
-    "    if (!below) c += uSunColor.rgb * uSunColor.a * pow(max(dot(n, h), 0.0), 500.0) * 1.2;\n"
+    "    if (!below) c += glintAt(n, h);\n"
     "    fragColor = vec4(applyFog(c, dist), 1.0);\n"
     "}\n"
+    "#endif\n"
     "#endif\n";
 
 const char* const effects =

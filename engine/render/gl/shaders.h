@@ -21,8 +21,10 @@ extern const char* const sky;
 extern const char* const coarseSky;
 extern const char* const sun;
 // The sea: a grid around the camera lifted by the waves, with sky reflection, sun glints
-// and fog; the waves fade out with distance, where the grid is too coarse for them.
+// and fog; the waves fade out with distance, where the grid is too coarse for them. Defined
+// before it, kCoarseDefine makes the variant that shades per vertex but for the glints.
 extern const char* const sea;
+constexpr const char* kCoarseDefine = "#define COARSE 1\n";
 // Lines, particles and sprites: world-space vertices with colour and texture, unlit, fogged.
 extern const char* const effects;
 // A projector's texture thrown onto the meshes within its frustum; skinned or not.

@@ -34,11 +34,22 @@ SkyAndSea::SkyUniforms SkyAndSea::skyUniformsOf(const ShaderProgram& s) {
             s.uniform("uSunColor"), s.uniform("uFog"), s.uniform("uFogColor")};
 }
 
+SkyAndSea::SeaUniforms SkyAndSea::seaUniformsOf(const ShaderProgram& w) {
+    return {w.uniform("uViewProj"), w.uniform("uCameraPos"), w.uniform("uSeaLevel"), w.uniform("uRadii"),
+            w.uniform("uWaveShape"), w.uniform("uWaveAmp"), w.uniform("uTime"),
+            w.uniform("uFade"), w.uniform("uSeaColor"), w.uniform("uSkyColor"),
+            w.uniform("uHorizonColor"), w.uniform("uSunDir"), w.uniform("uSunColor"),
+            w.uniform("uAmbient"), w.uniform("uFog"), w.uniform("uFogColor"),
+            w.uniform("uRingStep")};
+}
+
 std::string SkyAndSea::start(GlDialect dialect) {
     std::string why = skyProgram.build("sky", shaders::sky, dialect);
     if (why.empty()) why = coarseSkyProgram.build("coarse sky", shaders::coarseSky, dialect);
     if (why.empty()) why = sunProgram.build("sun", shaders::sun, dialect);
     if (why.empty()) why = seaProgram.build("sea", shaders::sea, dialect);
+    const std::string coarseSea = std::string(shaders::kCoarseDefine) + shaders::sea;
+    if (why.empty()) why = coarseSeaProgram.build("coarse sea", coarseSea.c_str(), dialect);
     if (!why.empty()) return why;
     skyAt = skyUniformsOf(skyProgram);
     coarseSkyAt = skyUniformsOf(coarseSkyProgram);
@@ -46,13 +57,8 @@ std::string SkyAndSea::start(GlDialect dialect) {
     auto& u = sunProgram;
     sunAt = {u.uniform("uViewProj"), u.uniform("uCorners"), u.uniform("uSunDir"), u.uniform("uSunColor"),
              u.uniform("uFog")};
-    auto& w = seaProgram;
-    seaAt = {w.uniform("uViewProj"), w.uniform("uCameraPos"), w.uniform("uSeaLevel"), w.uniform("uRadii"),
-             w.uniform("uWaveShape"), w.uniform("uWaveAmp"), w.uniform("uTime"),
-             w.uniform("uFade"), w.uniform("uSeaColor"), w.uniform("uSkyColor"),
-             w.uniform("uHorizonColor"), w.uniform("uSunDir"), w.uniform("uSunColor"),
-             w.uniform("uAmbient"), w.uniform("uFog"), w.uniform("uFogColor"),
-             w.uniform("uRingStep")};
+    seaAt = seaUniformsOf(seaProgram);
+    coarseSeaAt = seaUniformsOf(coarseSeaProgram);
     glGenVertexArrays(1, &emptyVao);
     glGenVertexArrays(1, &discVao);
     glGenBuffers(1, &discVbo);
@@ -65,6 +71,7 @@ void SkyAndSea::release() {
     coarseSkyProgram.release();
     sunProgram.release();
     seaProgram.release();
+    coarseSeaProgram.release();
     if (emptyVao) glDeleteVertexArrays(1, &emptyVao);
     if (discVao) glDeleteVertexArrays(1, &discVao);
     if (discVbo) glDeleteBuffers(1, &discVbo);
@@ -87,17 +94,17 @@ void SkyAndSea::setSkyUniforms(const SkyUniforms& at, const FrameView& v, const 
 }
 
 void SkyAndSea::drawSky(const FrameView& v, const Lighting& l, const Atmosphere& look) {
-    (coarseSky ? coarseSkyProgram : skyProgram).use();
-    setSkyUniforms(coarseSky ? coarseSkyAt : skyAt, v, l, look);
-    if (coarseSky) glUniform2i(gridAt, kSkyCellsAcross, kSkyRows);
+    (coarse ? coarseSkyProgram : skyProgram).use();
+    setSkyUniforms(coarse ? coarseSkyAt : skyAt, v, l, look);
+    if (coarse) glUniform2i(gridAt, kSkyCellsAcross, kSkyRows);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
     glBindVertexArray(emptyVao);
-    glDrawArrays(GL_TRIANGLES, 0, coarseSky ? kSkyCellsAcross * kSkyRows * 6 : 3);
+    glDrawArrays(GL_TRIANGLES, 0, coarse ? kSkyCellsAcross * kSkyRows * 6 : 3);
     glDepthMask(GL_TRUE);
     glDepthFunc(GL_LESS);
-    if (coarseSky) drawSun(v, l, look);
+    if (coarse) drawSun(v, l, look);
 }
 
 // Added onto the coarse sky where the sun shows; behind the camera it is clipped away.
@@ -163,26 +170,27 @@ void SkyAndSea::buildDisc() {
 void SkyAndSea::drawSea(const FrameView& v, const Lighting& l, const Atmosphere& look, float time) {
     if (!discIndices) buildDisc();
     SeaWaveSet waves = seaWaves(look.waveHeight);
-    seaProgram.use();
-    setUniform(seaAt.viewProj, v.viewProjection);
-    setUniform(seaAt.cameraPos, v.position);
-    setUniform(seaAt.seaLevel, look.seaLevel);
+    (coarse ? coarseSeaProgram : seaProgram).use();
+    const SeaUniforms& at = coarse ? coarseSeaAt : seaAt;
+    setUniform(at.viewProj, v.viewProjection);
+    setUniform(at.cameraPos, v.position);
+    setUniform(at.seaLevel, look.seaLevel);
     const float far = std::max(v.camera->farClipPlane, kInnerRadius * 2);
-    setUniform(seaAt.radii, Vec2(kInnerRadius, far));
+    setUniform(at.radii, Vec2(kInnerRadius, far));
     // Each ring is this share of its radius wider than the one inside it.
-    glUniform1f(seaAt.ringStep, std::pow(far / kInnerRadius, 1.0f / float(rings)) - 1.0f);
-    glUniform4fv(seaAt.waveShape, kSeaWaveCount, &waves.shape[0].x);
-    glUniform4fv(seaAt.waveAmp, kSeaWaveCount, &waves.amplitude[0].x);
-    setUniform(seaAt.time, time);
-    setUniform(seaAt.fade, Vec2(kWaveFadeStart, kWaveFadeEnd));
-    setUniform(seaAt.seaColor, look.seaColor);
-    setUniform(seaAt.sky, look.skyColor);
-    setUniform(seaAt.horizon, look.horizonColor);
-    setUniform(seaAt.sunDir, l.sunDirection);
-    setUniform(seaAt.sunColor, l.sunColor);
-    setUniform(seaAt.ambient, l.ambient);
-    setUniform(seaAt.fog, fogUniform(look));
-    setUniform(seaAt.fogColor, look.fogColor);
+    glUniform1f(at.ringStep, std::pow(far / kInnerRadius, 1.0f / float(rings)) - 1.0f);
+    glUniform4fv(at.waveShape, kSeaWaveCount, &waves.shape[0].x);
+    glUniform4fv(at.waveAmp, kSeaWaveCount, &waves.amplitude[0].x);
+    setUniform(at.time, time);
+    setUniform(at.fade, Vec2(kWaveFadeStart, kWaveFadeEnd));
+    setUniform(at.seaColor, look.seaColor);
+    setUniform(at.sky, look.skyColor);
+    setUniform(at.horizon, look.horizonColor);
+    setUniform(at.sunDir, l.sunDirection);
+    setUniform(at.sunColor, l.sunColor);
+    setUniform(at.ambient, l.ambient);
+    setUniform(at.fog, fogUniform(look));
+    setUniform(at.fogColor, look.fogColor);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);  // seen from below too, by a submarine
     glBindVertexArray(discVao);

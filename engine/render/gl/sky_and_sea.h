@@ -34,8 +34,9 @@ public:
     std::string start(GlDialect dialect);
     // The share of kRings and kSegments the sea is built with, in (0, 1]; a change rebuilds it.
     void setDetail(float share);
-    // A coarse sky works its colour per corner of a grid, and draws the sun's disc on its own.
-    void setCoarseSky(bool coarse) { coarseSky = coarse; }
+    // Coarse, the sky works its colour per corner of a grid and draws the sun's disc on its
+    // own, and the sea shades per vertex but for the sun's glints.
+    void setCoarse(bool c) { coarse = c; }
     void release();
 
     // The sky fills what nothing else covered: draw it after the scene, with the depth test.
@@ -56,17 +57,18 @@ private:
     };
 
     static SkyUniforms skyUniformsOf(const ShaderProgram& program);
+    static SeaUniforms seaUniformsOf(const ShaderProgram& program);
     static void setSkyUniforms(const SkyUniforms& at, const FrameView& v, const Lighting& l,
                                const Atmosphere& look);
     void buildDisc();
     void drawSun(const FrameView& v, const Lighting& l, const Atmosphere& look);
 
-    ShaderProgram skyProgram, coarseSkyProgram, sunProgram, seaProgram;
+    ShaderProgram skyProgram, coarseSkyProgram, sunProgram, seaProgram, coarseSeaProgram;
     SkyUniforms skyAt{}, coarseSkyAt{};
     GLint gridAt = -1;
     SunUniforms sunAt{};
-    bool coarseSky = false;
-    SeaUniforms seaAt{};
+    bool coarse = false;
+    SeaUniforms seaAt{}, coarseSeaAt{};
     GLuint emptyVao = 0;
     GLuint discVao = 0, discVbo = 0, discIbo = 0;
     GLsizei discIndices = 0;

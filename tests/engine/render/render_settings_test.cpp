@@ -55,7 +55,7 @@ TEST(GraphicsOptions, EachPresetHasItsDetails) {
     struct Case {
         GraphicsQuality quality;
         float renderScale, seaDetail, particleFill;
-        bool coarseSky;
+        bool coarseShading;
     } cases[] = {{GraphicsQuality::Low, 0.5f, 0.5f, 0.5f, true},
                  {GraphicsQuality::Medium, 0.75f, 0.75f, INFINITY, false},
                  {GraphicsQuality::High, 1, 1, INFINITY, false}};
@@ -65,7 +65,7 @@ TEST(GraphicsOptions, EachPresetHasItsDetails) {
         EXPECT_EQ(o.renderScale, c.renderScale) << int(c.quality);
         EXPECT_EQ(o.seaDetail(), c.seaDetail) << int(c.quality);
         EXPECT_EQ(o.particleFill(), c.particleFill) << int(c.quality);
-        EXPECT_EQ(o.coarseSky(), c.coarseSky) << int(c.quality);
+        EXPECT_EQ(o.coarseShading(), c.coarseShading) << int(c.quality);
     }
 }
 
