@@ -1,5 +1,6 @@
 // How long the gameplay scene takes to load headless, with the generated sounds already kept
-// in the data folder (every start after the first) and with an empty data folder.
+// in the data folder (every start after the first) and with an empty data folder; and, beside
+// it, with every level and player form built rather than the played ones only.
 #include "app/wiring.h"
 #include "engine/core/world.h"
 #include "engine/scene/scene_manager.h"
@@ -19,7 +20,7 @@ fs::path benchFolder() {
 }
 
 // Seconds to load the scene in a world wired as the game wires it.
-double loadGameplay(const fs::path& data) {
+double loadGameplay(const fs::path& data, bool everyPart = false) {
     iw::World world;
     world.log().setEcho(false);
     iw::registerAllTypes(world.types());
@@ -29,6 +30,7 @@ double loadGameplay(const fs::path& data) {
     opt.dataDir = data.string();
     const char* assets = std::getenv("IW_ASSETS");
     if (!iw::addEngineServices(world, opt, assets ? assets : IW_SOURCE_ASSETS).empty()) return -1;
+    if (everyPart) world.service<iw::SceneManager>()->chooseParts = iw::buildEveryPart;
     auto begin = std::chrono::steady_clock::now();
     bool loaded = world.service<iw::SceneManager>()->loadSceneNow(std::string("Gameplay"));
     std::chrono::duration<double> took = std::chrono::steady_clock::now() - begin;
@@ -52,5 +54,22 @@ void gameplayLoad(benchmark::State& state) {
     fs::remove_all(data);
 }
 BENCHMARK(gameplayLoad)->ArgName("keptSounds")->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// With the sounds kept: the cost of the levels and forms that one load never plays.
+void gameplayLoadEveryPart(benchmark::State& state) {
+    fs::path data = benchFolder();
+    fs::remove_all(data);
+    loadGameplay(data, true);
+    for (auto _ : state) {
+        double seconds = loadGameplay(data, true);
+        if (seconds < 0) {
+            state.SkipWithError("the gameplay scene does not load");
+            break;
+        }
+        state.SetIterationTime(seconds);
+    }
+    fs::remove_all(data);
+}
+BENCHMARK(gameplayLoadEveryPart)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

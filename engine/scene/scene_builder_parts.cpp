@@ -80,4 +80,9 @@ SceneBuilder::Impl::Part* SceneBuilder::Impl::unbuiltOnPath(const Scope& scope,
     return nullptr;
 }
 
+void buildEveryPart(Scene&, OnDemandParts& parts) {
+    for (SceneObject* root : parts.unbuilt())
+        if (!parts.build(*root)) return;
+}
+
 }  // namespace iw

@@ -62,6 +62,8 @@ public:
 // Asked once per load that has on-demand parts, after the rest of the scene is built and its
 // references placed, before anything of it runs; builds what the scene will use.
 using PartChooser = std::function<void(Scene& scene, OnDemandParts& parts)>;
+// The chooser that builds every part, as a full load: for checks and measurements.
+void buildEveryPart(Scene& scene, OnDemandParts& parts);
 
 // The world needs an AssetStore (prefabs and assets come from its folder); tags and layers
 // come from its Project, or the built-in table when it has none.

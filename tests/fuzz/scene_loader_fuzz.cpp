@@ -1,6 +1,6 @@
 // Fuzz target of the scene loader: any text is refused with a message or loaded, never a
-// crash, a hang or undefined behaviour; and a scene it loads saves, loads again and saves to
-// the same text. Built and run by scripts/fuzz, not by the normal build.
+// crash, a hang or undefined behaviour, with its on-demand parts left or all built; and a
+// scene it loads saves, loads again and saves to the same text. Built and run by scripts/fuzz, not by the normal build.
 #include "engine/core/world.h"
 #include "engine/scene/scene_file.h"
 #include "engine/scene/scene_manager.h"
@@ -44,6 +44,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     iw::SaveResult resaved = iw::saveScene(*again.scene);
     if (resaved.text != saved.text)
         stop("a second save differs", saved.text + "\n----\n" + resaved.text);
+    iw::LoadResult built = iw::loadSceneText(world, text, "fuzz.json", iw::buildEveryPart);
+    if (!built.error.empty() && built.scene) stop("a refused part left a scene", built.error);
+    if (built.error.rfind("fuzz.json: internal error:", 0) == 0)
+        stop("an internal error", built.error);
     // The loaded scene also has to live through attaching, a frame and its destruction.
     world.replaceScene(std::move(first.scene));
     world.frame(1.0f / 60.0f);

@@ -25,20 +25,14 @@ std::string harbour(const std::string& mark = R"("active": false, "onDemand": tr
     {"name": "Tail"}]}]})";
 }
 
-PartChooser buildAll() {
-    return [](Scene&, OnDemandParts& parts) {
-        for (SceneObject* root : parts.unbuilt()) EXPECT_TRUE(parts.build(*root));
-    };
-}
-
-class OnDemandParts : public test::SceneTest {
+class PartsOnDemand : public test::SceneTest {
 protected:
     LoadResult load(const std::string& text, const PartChooser& choose = {}) {
         return loadSceneText(world, text, "harbour.json", choose);
     }
 };
 
-TEST_F(OnDemandParts, AreOnlyTheirRootsUntilBuilt) {
+TEST_F(PartsOnDemand, AreOnlyTheirRootsUntilBuilt) {
     LoadResult r = load(harbour());
     ASSERT_EQ(r.error, "");
     Scene& scene = *r.scene;
@@ -60,9 +54,9 @@ TEST_F(OnDemandParts, AreOnlyTheirRootsUntilBuilt) {
     EXPECT_EQ(scene.unbuiltParts.size(), 2u);
 }
 
-TEST_F(OnDemandParts, BuiltComeOutAsAFullLoadMakesThem) {
+TEST_F(PartsOnDemand, BuiltComeOutAsAFullLoadMakesThem) {
     LoadResult full = load(harbour(R"("active": false)"));
-    LoadResult built = load(harbour(), buildAll());
+    LoadResult built = load(harbour(), buildEveryPart);
     ASSERT_EQ(full.error, "");
     ASSERT_EQ(built.error, "");
     // Objects, components, fields, overrides, references and sibling order, all at once.
@@ -81,9 +75,9 @@ TEST_F(OnDemandParts, BuiltComeOutAsAFullLoadMakesThem) {
     EXPECT_EQ(scene.findPath("Fleet/B")->tag, "Player");
 }
 
-TEST_F(OnDemandParts, TheChooserBuildsWhatItAsksForBeforeTheBindingsAreChecked) {
+TEST_F(PartsOnDemand, TheChooserBuildsWhatItAsksForBeforeTheBindingsAreChecked) {
     std::vector<std::string> offered;
-    LoadResult r = load(harbour(), [&](Scene& scene, iw::OnDemandParts& parts) {
+    LoadResult r = load(harbour(), [&](Scene& scene, OnDemandParts& parts) {
         for (SceneObject* root : parts.unbuilt()) offered.push_back(root->path());
         EXPECT_TRUE(parts.build(*scene.findPath("Fleet/B")));
         EXPECT_TRUE(parts.build(*scene.findPath("Fleet/B")));  // a second time: nothing
@@ -119,7 +113,7 @@ TEST_P(BrokenParts, FailTheLoadThatBuildsThemAsAFullLoadFails) {
     ASSERT_NE(full.error, "");
     bool refused = true;
     LoadResult built = loadSceneText(world, text(R"("active": false, "onDemand": true)"),
-                                     "harbour.json", [&](Scene& scene, iw::OnDemandParts& parts) {
+                                     "harbour.json", [&](Scene& scene, OnDemandParts& parts) {
                                          refused = !parts.build(*scene.findPath("Harbour/Dinghy"));
                                      });
     EXPECT_TRUE(refused);
@@ -132,7 +126,7 @@ TEST_P(BrokenParts, FailTheLoadThatBuildsThemAsAFullLoadFails) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    OnDemandParts, BrokenParts,
+    PartsOnDemand, BrokenParts,
     ::testing::Values(
         BrokenPart{"AReferenceInsideGoesNowhere",
                    R"({"prefab": "prefabs/lost_sail.json", "name": "Dinghy", MARK})"},
@@ -166,7 +160,7 @@ TEST_P(BadMarks, AreRefusedAtLoad) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    OnDemandParts, BadMarks,
+    PartsOnDemand, BadMarks,
     ::testing::Values(
         BadMark{"AnActiveInstance",
                 R"({"prefab": "prefabs/boat.json", "name": "B", "onDemand": true})",
@@ -190,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "fleet.json: object Fleet: entry 0: unknown key \"onDemand\""}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(OnDemandParts, AFalseMarkBuildsTheInstanceAtLoad) {
+TEST_F(PartsOnDemand, AFalseMarkBuildsTheInstanceAtLoad) {
     LoadResult r = load(harbour(R"("active": false, "onDemand": false)"));
     ASSERT_EQ(r.error, "");
     EXPECT_EQ(r.scene->findPath("Fleet/B")->children().size(), 1u);
@@ -198,7 +192,7 @@ TEST_F(OnDemandParts, AFalseMarkBuildsTheInstanceAtLoad) {
     EXPECT_TRUE(r.scene->unbuiltParts.empty());
 }
 
-TEST_F(OnDemandParts, UnbuiltAreWrittenAsTheirEntriesAndReadBackAlike) {
+TEST_F(PartsOnDemand, UnbuiltAreWrittenAsTheirEntriesAndReadBackAlike) {
     LoadResult r = load(harbour());
     ASSERT_EQ(r.error, "");
     std::string first = save(*r.scene);
@@ -207,13 +201,13 @@ TEST_F(OnDemandParts, UnbuiltAreWrittenAsTheirEntriesAndReadBackAlike) {
     ASSERT_EQ(again.error, "");
     EXPECT_EQ(save(*again.scene), first);
     // Built from the written file, it is what the original makes.
-    LoadResult built = load(first, buildAll());
-    LoadResult original = load(harbour(), buildAll());
+    LoadResult built = load(first, buildEveryPart);
+    LoadResult original = load(harbour(), buildEveryPart);
     ASSERT_EQ(built.error, "");
     EXPECT_EQ(save(*built.scene), save(*original.scene));
 }
 
-TEST_F(OnDemandParts, AnUnbuiltRootTurnedOnCannotBeWritten) {
+TEST_F(PartsOnDemand, AnUnbuiltRootTurnedOnCannotBeWritten) {
     LoadResult r = load(harbour());
     ASSERT_EQ(r.error, "");
     r.scene->findPath("Fleet/B")->setActive(true);
@@ -224,8 +218,8 @@ TEST_F(OnDemandParts, AnUnbuiltRootTurnedOnCannotBeWritten) {
         << saved.error;
 }
 
-TEST_F(OnDemandParts, ASceneWithUnbuiltPartsRunsAndUnloads) {
-    LoadResult r = load(harbour(), [](Scene& scene, iw::OnDemandParts& parts) {
+TEST_F(PartsOnDemand, ASceneWithUnbuiltPartsRunsAndUnloads) {
+    LoadResult r = load(harbour(), [](Scene& scene, OnDemandParts& parts) {
         parts.build(*scene.findPath("Fleet/B"));
     });
     ASSERT_EQ(r.error, "");

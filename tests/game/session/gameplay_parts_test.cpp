@@ -29,9 +29,7 @@ protected:
 
 // A broken level or form fails here, whichever the other tests happen to play.
 TEST_F(GameplayParts, EveryLevelAndFormOfTheSceneBuildsWithoutError) {
-    LoadResult r = loadScene(world, "scenes/Gameplay.json", [](Scene&, OnDemandParts& parts) {
-        for (SceneObject* root : parts.unbuilt()) EXPECT_TRUE(parts.build(*root)) << root->path();
-    });
+    LoadResult r = loadScene(world, "scenes/Gameplay.json", buildEveryPart);
     ASSERT_EQ(r.error, "");
     EXPECT_TRUE(r.scene->unbuiltParts.empty());
     const LevelManager* flow = r.scene->findFirst<LevelManager>(true);
