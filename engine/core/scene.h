@@ -23,20 +23,9 @@ public:
     std::string name;
     int buildIndex = -1;
 
-    // Parts of the scene file built only on demand that its load left unbuilt: their roots
-    // (empty and inactive) with the file's entry for each, and the references from elsewhere
-    // into them (left empty) as written, so the scene is written back as it was read.
-    struct WaitingRef {
-        Ref<Component> owner;
-        const RefBase* ref;
-        std::string path;
-    };
-    struct UnbuiltPart {
-        Ref<SceneObject> root;
-        std::string entry;  // JSON text
-        std::vector<WaitingRef> references;
-    };
-    std::vector<UnbuiltPart> unbuiltParts;
+    // The roots of parts of the scene file built only on demand that its load left unbuilt
+    // (empty and inactive objects). Such a scene is not written back: it is not all there.
+    std::vector<Ref<SceneObject>> unbuiltParts;
 
     World& world() const { return *owner; }
     bool attached() const { return isAttached; }

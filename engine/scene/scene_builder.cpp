@@ -82,13 +82,8 @@ void SceneBuilder::Impl::chooseParts() {
 }
 
 void SceneBuilder::Impl::keepUnbuilt() {
-    for (const Part& p : parts) {
-        if (p.built) continue;
-        Scene::UnbuiltPart& kept = scene->unbuiltParts.emplace_back(
-            Scene::UnbuiltPart{Ref<SceneObject>(*p.root.object), json::dumpOf(p.item.object), {}});
-        for (const PendingRef& r : p.waiting)
-            kept.references.push_back({Ref<Component>(r.owner), r.ref, r.path});
-    }
+    for (const Part& p : parts)
+        if (!p.built) scene->unbuiltParts.emplace_back(*p.root.object);
 }
 
 SceneBuilder::SceneBuilder(World& world, std::string path, PartChooser choose)

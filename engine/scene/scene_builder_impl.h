@@ -136,6 +136,7 @@ struct Part {
     MadeRoot root;
     bool built = false;
     std::vector<PendingRef> waiting;  // references from elsewhere into its inside
+    std::vector<const Component*> rootUsers;  // owners of references bound to its root
 };
 
 struct Failure {
@@ -238,7 +239,7 @@ struct SceneBuilder::Impl : json::ReadSink, OnDemandParts {
     void build(size_t maxObjects);
     void resolve();
     void chooseParts();
-    // What the scene keeps of the parts left unbuilt, to be written back as they were read.
+    // The scene keeps the roots of the parts left unbuilt, so that it is not written as whole.
     void keepUnbuilt();
 
     // Objects and their properties (scene_builder_objects.cpp)
@@ -277,7 +278,8 @@ struct SceneBuilder::Impl : json::ReadSink, OnDemandParts {
     // as used.
     static std::pair<Override*, const OverrideSet*> findOverride(ComponentOverrides& overrides,
                                                                  const std::string& field);
-    void checkOverridesUsed();
+    // The override sets from `first` on (those of one part, when it is built later).
+    void checkOverridesUsed(size_t first = 0);
 
     // On-demand parts (scene_builder_parts.cpp)
     bool builtOnDemand(const Item& item, const std::string& entry);

@@ -54,8 +54,9 @@ bool SceneBuilder::Impl::build(SceneObject& root) {
 void SceneBuilder::Impl::buildPart(Part& part) {
     part.built = true;
     Item item = part.item;
+    size_t setsBefore = overrideSets.size();
     expandPrefab(item);
-    checkOverridesUsed();
+    checkOverridesUsed(setsBefore);
     std::vector<PendingRef> refs = std::exchange(pending, {});
     std::ranges::move(std::exchange(part.waiting, {}), std::back_inserter(refs));
     for (const PendingRef& p : refs) resolveOne(p);

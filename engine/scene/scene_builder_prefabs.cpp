@@ -145,8 +145,9 @@ std::pair<Override*, const OverrideSet*> SceneBuilder::Impl::findOverride(
     return found;
 }
 
-void SceneBuilder::Impl::checkOverridesUsed() {
-    for (const OverrideSet& set : overrideSets) {
+void SceneBuilder::Impl::checkOverridesUsed(size_t first) {
+    for (size_t i = first; i < overrideSets.size(); ++i) {
+        const OverrideSet& set = overrideSets[i];
         for (const auto& [component, fields] : set.byComponent) {
             for (const auto& [field, o] : fields) {
                 if (o.used) continue;

@@ -12,6 +12,7 @@ void SceneBuilder::Impl::resolveOne(const PendingRef& p) {
     SceneObject* obj = findInScope(*p.scope, objectPart);
     if (!obj && waitForPart(p, unbuiltOnPath(*p.scope, objectPart))) return;
     if (!obj) fail(textOf(p.place) + "the reference \"" + p.path + "\" resolves to nothing");
+    if (Part* part = unbuiltPart(obj)) part->rootUsers.push_back(p.owner);
     switch (p.target.kind) {
     case RefTarget::Kind::Object: p.ref->setAnchor(obj->anchor()); break;
     case RefTarget::Kind::Transform: p.ref->setAnchor(obj->transform().anchor()); break;
@@ -53,10 +54,14 @@ bool SceneBuilder::Impl::waitForPart(const PendingRef& p, Part* part) {
 }
 
 void SceneBuilder::Impl::checkBindings() {
-    // A call into a part left unbuilt has no target yet: a load that builds the part checks it.
+    // A call into a part left unbuilt, or to its empty root, has no target yet: a load that
+    // builds the part checks it.
     std::unordered_set<const Component*> waiting;
-    for (const Part& part : parts)
+    for (const Part& part : parts) {
+        if (part.built) continue;
         for (const PendingRef& p : part.waiting) waiting.insert(p.owner);
+        waiting.insert(part.rootUsers.begin(), part.rootUsers.end());
+    }
     std::vector<const SceneObject*> todo;
     for (const SceneObject* r : scene->roots()) todo.push_back(r);
     while (!todo.empty()) {

@@ -72,8 +72,8 @@ LoadResult loadScene(World& world, std::string_view path, const PartChooser& cho
 LoadResult loadSceneText(World& world, std::string_view text, std::string_view fileName,
                          const PartChooser& choose = {});
 
-// Prefab instances are written out as the objects they made; an on-demand part never built,
-// as its entry.
+// Prefab instances are written out as the objects they made. A scene with an on-demand part
+// that its load left unbuilt is refused: it is not all there.
 SaveResult saveScene(const Scene& scene);
 
 // One load cut into steps, for loads spread over frames: the first step reads and parses the

@@ -4,9 +4,6 @@
 #include "engine/scene/project.h"
 #include "engine/scene/scene_file.h"
 
-#include <algorithm>
-#include <unordered_map>
-
 namespace iw {
 
 using json::Json;
@@ -15,13 +12,7 @@ namespace {
 
 class Saver : public json::WriteSink {
 public:
-    Saver(const Scene& scene, const Project& project) : scene(scene), project(project) {
-        for (const Scene::UnbuiltPart& p : scene.unbuiltParts) {
-            if (p.root) unbuilt[p.root.get()] = &p.entry;
-            for (const Scene::WaitingRef& r : p.references)
-                if (r.owner) waiting[r.ref] = &r.path;
-        }
-    }
+    Saver(const Scene& scene, const Project& project) : scene(scene), project(project) {}
 
     std::string error;
 
@@ -33,10 +24,7 @@ public:
     }
 
     Json reference(const RefBase& ref, const RefTarget& target, std::string& problem) override {
-        if (ref.empty()) {
-            auto into = waiting.find(&ref);
-            return into == waiting.end() ? Json(nullptr) : Json(*into->second);
-        }
+        if (ref.empty()) return nullptr;
         const Anchor& a = *ref.anchor();
         const SceneObject& obj = a.component ? a.component->object() : *a.object;
         if (&obj.scene() != &scene) {
@@ -61,8 +49,6 @@ private:
         }
         if (!o.activeSelf()) out["active"] = false;
         if (Json t = transform(o.transform()); !t.empty()) out["transform"] = std::move(t);
-        if (auto part = unbuilt.find(&o); part != unbuilt.end())
-            return unbuiltPart(o, *part->second, std::move(out));
         Json comps = Json::array();
         for (const auto& c : o.components()) {
             if (&c->type() == &TypeInfo::of<Transform>() || c->destroyed()) continue;
@@ -73,28 +59,6 @@ private:
         for (SceneObject* k : o.children())
             if (!k->destroyed()) kids.push_back(object(*k));
         if (!kids.empty()) out["children"] = std::move(kids);
-        return out;
-    }
-
-    // Written as the entry it was read from, with the root's name, tag, layer and place as
-    // they are now; an entry cannot say that it is active or holds more.
-    Json unbuiltPart(const SceneObject& o, const std::string& entry, Json out) {
-        auto live = [](SceneObject* k) { return !k->destroyed(); };
-        auto added = [](const auto& c) {
-            return &c->type() != &TypeInfo::of<Transform>() && !c->destroyed();
-        };
-        bool grown = std::ranges::any_of(o.children(), live) ||
-                     std::ranges::any_of(o.components(), added);
-        if (o.activeSelf() || grown)
-            fail(o, "a part built on demand and never built cannot be written once it is active "
-                    "or holds objects or components");
-        Json read;
-        std::string problem;
-        json::parse(entry, read, problem);
-        IW_ASSERT(problem.empty(), "the entry of an unbuilt part does not parse back");
-        out["prefab"] = read["prefab"];
-        out["onDemand"] = true;
-        if (read.contains("overrides")) out["overrides"] = read["overrides"];
         return out;
     }
 
@@ -127,14 +91,17 @@ private:
 
     const Scene& scene;
     const Project& project;
-    std::unordered_map<const SceneObject*, const std::string*> unbuilt;  // the parts' entries
-    // References into unbuilt parts, still empty as the load left them, by their paths.
-    std::unordered_map<const RefBase*, const std::string*> waiting;
 };
 
 }  // namespace
 
 SaveResult saveScene(const Scene& scene) {
+    // Written out, an unbuilt part would read back as an empty object, its prefab lost.
+    for (const Ref<SceneObject>& part : scene.unbuiltParts)
+        if (part)
+            return {"", "scene " + scene.name + ": object " + part->path() +
+                            ": a part built on demand was never built, so the scene cannot "
+                            "be written whole"};
     Project fallback;
     const Project* project = scene.world().service<Project>();
     Saver saver(scene, project ? *project : fallback);

@@ -115,10 +115,24 @@ public:
     std::string checkBindings() const { return target ? "" : "its target is missing"; }
 };
 
+// A call whose target must hold a Sample, checked as bindings are.
+class Caller : public Component {
+public:
+    static constexpr const char* typeName = "Caller";
+    static void describe(TypeBuilder& t) {
+        t.field("target", &Caller::target).checkBindings(&Caller::checkBindings);
+    }
+    Ref<SceneObject> target;
+    std::string checkBindings() const {
+        return target && target->getComponent<Sample>() ? "" : "its target holds no Sample";
+    }
+};
+
 inline void registerSampleTypes(World& world) {
     world.types().add<Sample>();
     world.types().add<Other>();
     world.types().add<Binder>();
+    world.types().add<Caller>();
 }
 
 }  // namespace test

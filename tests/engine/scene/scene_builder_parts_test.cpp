@@ -192,30 +192,35 @@ TEST_F(PartsOnDemand, AFalseMarkBuildsTheInstanceAtLoad) {
     EXPECT_TRUE(r.scene->unbuiltParts.empty());
 }
 
-TEST_F(PartsOnDemand, UnbuiltAreWrittenAsTheirEntriesAndReadBackAlike) {
-    LoadResult r = load(harbour());
+// Written out, a part left unbuilt would read back as an empty object, its prefab lost.
+TEST_F(PartsOnDemand, ASceneWithAPartLeftUnbuiltIsNotWritten) {
+    LoadResult r = load(harbour(), [](Scene& scene, OnDemandParts& parts) {
+        parts.build(*scene.findPath("Fleet/B"));
+    });
     ASSERT_EQ(r.error, "");
-    std::string first = save(*r.scene);
-    EXPECT_NE(first.find("\"onDemand\""), std::string::npos);
-    LoadResult again = load(first);
-    ASSERT_EQ(again.error, "");
-    EXPECT_EQ(save(*again.scene), first);
-    // Built from the written file, it is what the original makes.
-    LoadResult built = load(first, buildEveryPart);
-    LoadResult original = load(harbour(), buildEveryPart);
-    ASSERT_EQ(built.error, "");
-    EXPECT_EQ(save(*built.scene), save(*original.scene));
-}
-
-TEST_F(PartsOnDemand, AnUnbuiltRootTurnedOnCannotBeWritten) {
-    LoadResult r = load(harbour());
-    ASSERT_EQ(r.error, "");
-    r.scene->findPath("Fleet/B")->setActive(true);
     SaveResult saved = saveScene(*r.scene);
     EXPECT_EQ(saved.text, "");
-    EXPECT_NE(saved.error.find("object Fleet/B: a part built on demand and never built"),
-              std::string::npos)
-        << saved.error;
+    EXPECT_EQ(saved.error, "scene harbour: object Fleet/Reserve: a part built on demand was never "
+                           "built, so the scene cannot be written whole");
+}
+
+// A call to an unbuilt part's empty root waits for the part, as one into its inside does; the
+// load that builds the part checks it.
+TEST_F(PartsOnDemand, ACallToAnUnbuiltRootIsCheckedByTheLoadThatBuildsIt) {
+    auto crane = [](const char* target) {
+        return std::string(R"({"objects": [
+  {"name": "Crane", "components": [{"type": "Caller", "fields": {"target": ")") + target + R"("}}]},
+  {"name": "Fleet", "children": [
+    {"prefab": "prefabs/boat.json", "name": "B", "active": false, "onDemand": true},
+    {"prefab": "prefabs/fleet.json", "name": "Reserve", "active": false, "onDemand": true}]}]})";
+    };
+    EXPECT_EQ(load(crane("Fleet/B")).error, "");
+    EXPECT_EQ(load(crane("Fleet/B"), buildEveryPart).error, "");
+    EXPECT_EQ(load(crane("Fleet/Reserve")).error, "");
+    EXPECT_EQ(load(crane("Fleet/Reserve"), buildEveryPart).error,
+              "harbour.json: object Crane, component Caller: its target holds no Sample");
+    EXPECT_EQ(load(crane("Fleet")).error,
+              "harbour.json: object Crane, component Caller: its target holds no Sample");
 }
 
 TEST_F(PartsOnDemand, ASceneWithUnbuiltPartsRunsAndUnloads) {
