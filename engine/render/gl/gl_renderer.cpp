@@ -323,10 +323,7 @@ void GlRenderer::drawCamera(const Camera& camera, float scale) {
         ++drawCalls;
     }
     drawProjections(v);
-    if (camera.clearFlags == ClearFlags::Skybox) {
-        skyAndSea.drawSky(v, lighting, atmosphere);
-        ++drawCalls;
-    }
+    if (camera.clearFlags == ClearFlags::Skybox) drawCalls += skyAndSea.drawSky(v, lighting, atmosphere);
     handOver();
     drawTransparent(v);
     glDepthMask(GL_TRUE);

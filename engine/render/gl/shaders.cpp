@@ -135,8 +135,20 @@ const char* const surface =
 
 // The sky seen through a point of the viewport: a gradient from the horizon up, the sun's
 // glow and, when `disc` is 1, its disc; fog at the horizon.
+#define IW_NUMBER_TEXT(x) #x
+#define IW_NUMBER(x) IW_NUMBER_TEXT(x)
+
+// The sun's disc at a cosine s from its centre, and the share of fog toward the horizon at a
+// direction's height `up`: the full sky's and Low's separate disc alike.
+#define IW_SUN_GLSL                                                                            \
+    "float sunDisc(float s) {\n"                                                               \
+    "    return pow(s, " IW_NUMBER(IW_SUN_DISC_POWER) ") * " IW_NUMBER(IW_SUN_DISC_GAIN) ";\n"      \
+    "}\n"                                                                                      \
+    "float horizonFog(float up) { return (1.0 - smoothstep(0.0, 0.35, abs(up))) * 0.85; }\n"
+
 #define IW_SKY_GLSL                                                                            \
     IW_FOG_GLSL                                                                                \
+    IW_SUN_GLSL                                                                                \
     "uniform mat4 uInverseViewProj;\n"                                                         \
     "uniform vec3 uCameraPos;\n"                                                               \
     "uniform vec4 uSkyColor;\n"                                                                \
@@ -151,8 +163,8 @@ const char* const surface =
     "    vec3 c = up >= 0.0 ? mix(uHorizonColor.rgb, uSkyColor.rgb, pow(up, 0.55))\n"          \
     "                       : mix(uHorizonColor.rgb, uSeaColor.rgb, clamp(-up * 6.0, 0.0, 1.0));\n" \
     "    float s = max(dot(dir, uSunDir), 0.0);\n"                                             \
-    "    c += uSunColor.rgb * uSunColor.a * (pow(s, 900.0) * 4.0 * disc + pow(s, 12.0) * 0.25);\n" \
-    "    if (uFog.x > 0.5) c = mix(c, uFogColor.rgb, (1.0 - smoothstep(0.0, 0.35, abs(up))) * 0.85);\n" \
+    "    c += uSunColor.rgb * uSunColor.a * (sunDisc(s) * disc + pow(s, 12.0) * 0.25);\n"     \
+    "    if (uFog.x > 0.5) c = mix(c, uFogColor.rgb, horizonFog(up));\n"                       \
     "    return c;\n"                                                                          \
     "}\n"
 
@@ -204,6 +216,7 @@ const char* const sun =
     "    gl_Position = (uViewProj * vec4(vDir, 0.0)).xyww;\n"  // at infinity, on the far plane
     "}\n"
     "#else\n"
+    IW_SUN_GLSL
     "uniform vec3 uSunDir;\n"
     "uniform vec4 uSunColor;\n"
     "in vec3 vDir;\n"
@@ -211,8 +224,8 @@ const char* const sun =
     "void main() {\n"
     "    vec3 dir = normalize(vDir);\n"
     "    float s = max(dot(dir, uSunDir), 0.0);\n"
-    "    float keep = uFog.x > 0.5 ? 1.0 - (1.0 - smoothstep(0.0, 0.35, abs(dir.y))) * 0.85 : 1.0;\n"
-    "    fragColor = vec4(uSunColor.rgb * uSunColor.a * pow(s, 900.0) * 4.0 * keep, 1.0);\n"
+    "    float keep = uFog.x > 0.5 ? 1.0 - horizonFog(dir.y) : 1.0;\n"
+    "    fragColor = vec4(uSunColor.rgb * uSunColor.a * sunDisc(s) * keep, 1.0);\n"
     "}\n"
     "#endif\n";
 

@@ -2,6 +2,11 @@
 // the subset that GLSL 3.30 and GLSL ES 3.00 share.
 #pragma once
 
+// The sun's disc adds the sun's colour times GAIN * s^POWER at a cosine s from its centre: one
+// figure for the shaders' text and for the square that Low draws the disc on.
+#define IW_SUN_DISC_POWER 900.0
+#define IW_SUN_DISC_GAIN 4.0
+
 namespace iw::shaders {
 
 constexpr int kMaxLights = 8;

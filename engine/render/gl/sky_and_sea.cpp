@@ -21,11 +21,12 @@ std::array<Vec3, 4> sunSquare(Vec3 towardSun, float reach) {
     return {d - side - up, d + side - up, d - side + up, d + side + up};
 }
 
-// The disc adds colour * 4 * s^900 at a cosine s from the centre (shaders::sun).
+// The disc adds colour * gain * s^power at a cosine s from the centre (shaders::sun).
 float sunDiscReach(float brightest) {
     const float least = 0.5f / 255.0f;
-    if (!(brightest * 4 > least)) return 0;
-    return std::acos(std::pow(least / (brightest * 4), 1.0f / 900.0f));
+    const float gain = float(IW_SUN_DISC_GAIN), power = float(IW_SUN_DISC_POWER);
+    if (!(brightest * gain > least)) return 0;
+    return std::acos(std::pow(least / (brightest * gain), 1.0f / power));
 }
 
 SkyAndSea::SkyUniforms SkyAndSea::skyUniformsOf(const ShaderProgram& s) {
@@ -93,25 +94,30 @@ void SkyAndSea::setSkyUniforms(const SkyUniforms& at, const FrameView& v, const 
     setUniform(at.fogColor, look.fogColor);
 }
 
-void SkyAndSea::drawSky(const FrameView& v, const Lighting& l, const Atmosphere& look) {
-    (coarse ? coarseSkyProgram : skyProgram).use();
-    setSkyUniforms(coarse ? coarseSkyAt : skyAt, v, l, look);
-    if (coarse) glUniform2i(gridAt, kSkyCellsAcross, kSkyRows);
+int SkyAndSea::drawSky(const FrameView& v, const Lighting& l, const Atmosphere& look) {
+    // The sun's square sits at infinity, which an orthographic view cannot place.
+    const bool grid = coarse && !(v.camera && v.camera->orthographic);
+    (grid ? coarseSkyProgram : skyProgram).use();
+    setSkyUniforms(grid ? coarseSkyAt : skyAt, v, l, look);
+    if (grid) glUniform2i(gridAt, kSkyCellsAcross, kSkyRows);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
     glBindVertexArray(emptyVao);
-    glDrawArrays(GL_TRIANGLES, 0, coarse ? kSkyCellsAcross * kSkyRows * 6 : 3);
+    glDrawArrays(GL_TRIANGLES, 0, grid ? kSkyCellsAcross * kSkyRows * 6 : 3);
+    int draws = 1;
+    if (grid && drawSun(v, l, look)) ++draws;
     glDepthMask(GL_TRUE);
     glDepthFunc(GL_LESS);
-    if (coarse) drawSun(v, l, look);
+    return draws;
 }
 
-// Added onto the coarse sky where the sun shows; behind the camera it is clipped away.
-void SkyAndSea::drawSun(const FrameView& v, const Lighting& l, const Atmosphere& look) {
+// Added onto the coarse sky where the sun shows, with the sky's depth state; behind the
+// camera it is clipped away.
+bool SkyAndSea::drawSun(const FrameView& v, const Lighting& l, const Atmosphere& look) {
     const Vec4 c = l.sunColor;
     float reach = c.a > 0 ? sunDiscReach(std::max({c.r, c.g, c.b}) * c.a) : 0;
-    if (reach <= 0) return;
+    if (reach <= 0) return false;
     const std::array<Vec3, 4> corners = sunSquare(l.sunDirection, reach);
     sunProgram.use();
     setUniform(sunAt.viewProj, v.viewProjection);
@@ -120,13 +126,9 @@ void SkyAndSea::drawSun(const FrameView& v, const Lighting& l, const Atmosphere&
     setUniform(sunAt.sunColor, c);
     setUniform(sunAt.fog, fogUniform(look));
     setBlend(BlendMode::Additive);
-    glDepthFunc(GL_LEQUAL);
-    glDepthMask(GL_FALSE);
-    glBindVertexArray(emptyVao);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     setBlend(BlendMode::Opaque);
-    glDepthMask(GL_TRUE);
-    glDepthFunc(GL_LESS);
+    return true;
 }
 
 void SkyAndSea::setDetail(float share) {

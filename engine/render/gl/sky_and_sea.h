@@ -40,7 +40,8 @@ public:
     void release();
 
     // The sky fills what nothing else covered: draw it after the scene, with the depth test.
-    void drawSky(const FrameView& v, const Lighting& l, const Atmosphere& look);
+    // Returns the draw calls it made.
+    int drawSky(const FrameView& v, const Lighting& l, const Atmosphere& look);
     void drawSea(const FrameView& v, const Lighting& l, const Atmosphere& look, float time);
 
 private:
@@ -61,7 +62,8 @@ private:
     static void setSkyUniforms(const SkyUniforms& at, const FrameView& v, const Lighting& l,
                                const Atmosphere& look);
     void buildDisc();
-    void drawSun(const FrameView& v, const Lighting& l, const Atmosphere& look);
+    // False when the sun is too dim for a disc.
+    bool drawSun(const FrameView& v, const Lighting& l, const Atmosphere& look);
 
     ShaderProgram skyProgram, coarseSkyProgram, sunProgram, seaProgram, coarseSeaProgram;
     SkyUniforms skyAt{}, coarseSkyAt{};
