@@ -62,9 +62,9 @@ void EffectsPass::quad(const Vec3 (&q)[4], Color c, Vec4 uv) {
 }
 
 void EffectsPass::build(std::span<const DrawItem> items, const FrameView& v, TextureCache& textures,
-                        Vec2 viewport, float particleFill) {
+                        Vec2 viewport) {
     stream.clear();
-    budgetParticles(items, v, viewport, particleFill);
+    budgetParticles(items, v, viewport);
     ranges.assign(items.size(), Range{});
     for (size_t i = 0; i < items.size(); ++i) {
         const DrawItem& item = items[i];
@@ -140,10 +140,9 @@ float EffectsPass::pixelsPerUnit(const FrameView& v, Vec3 centre) const {
     return depth > 0 ? focal / depth : 0;
 }
 
-void EffectsPass::budgetParticles(std::span<const DrawItem> items, const FrameView& v, Vec2 viewport,
-                                  float share) {
+void EffectsPass::budgetParticles(std::span<const DrawItem> items, const FrameView& v, Vec2 viewport) {
     sideCap = std::numeric_limits<float>::infinity();
-    if (std::isinf(share)) return;
+    if (std::isinf(fillShare)) return;
     focal = v.projection[1][1] * viewport.y * 0.5f;
     // A particle larger than the viewport costs the viewport at most.
     const float widest = std::max(viewport.x, viewport.y);
@@ -157,7 +156,7 @@ void EffectsPass::budgetParticles(std::span<const DrawItem> items, const FrameVi
             if (v.seesSphere(c, p.size)) sides.push_back(std::min(p.size * pixelsPerUnit(v, c), widest));
         }
     }
-    sideCap = particleSideCap(sides, share * viewport.x * viewport.y, sideScratch);
+    sideCap = particleSideCap(sides, fillShare * viewport.x * viewport.y, sideScratch);
 }
 
 void EffectsPass::addParticles(const ParticleSystem& system, const FrameView& v) {

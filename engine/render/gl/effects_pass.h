@@ -10,6 +10,7 @@
 #include "engine/render/gl/stream_buffer.h"
 #include "engine/render/material.h"
 
+#include <limits>
 #include <span>
 #include <string>
 #include <vector>
@@ -27,9 +28,10 @@ public:
     void release();
 
     // Writes the triangles of every line, particle and sprite item; mesh items get none.
-    // Particles cover at most `particleFill` of the viewport's pixels (see particle_fill.h).
-    void build(std::span<const DrawItem> items, const FrameView& v, TextureCache& textures, Vec2 viewport,
-               float particleFill);
+    // Particles cover at most the fill share of the viewport's pixels (see particle_fill.h).
+    void build(std::span<const DrawItem> items, const FrameView& v, TextureCache& textures, Vec2 viewport);
+    // The share of the viewport's pixels particles may cover; infinity for no limit.
+    void setParticleFill(float share) { fillShare = share; }
     // Binds the stream for the items' draws.
     void bind(const FrameView& v, Vec4 fog, Color fogColor);
     void draw(size_t item);
@@ -47,7 +49,7 @@ private:
     // The on-screen side of one world unit at a particle's centre, in pixels (0 behind the eye).
     float pixelsPerUnit(const FrameView& v, Vec3 centre) const;
     // Sets `sideCap` from every particle the items hold.
-    void budgetParticles(std::span<const DrawItem> items, const FrameView& v, Vec2 viewport, float share);
+    void budgetParticles(std::span<const DrawItem> items, const FrameView& v, Vec2 viewport);
     void addParticles(const ParticleSystem& system, const FrameView& v);
     void addSprite(const SpriteRenderer& sprite);
     void vertex(Vec3 p, Color c, Vec2 uv);
@@ -58,6 +60,7 @@ private:
           fogAt = -1, fogColorAt = -1;
     StreamBuffer stream;
     std::vector<Range> ranges;
+    float fillShare = std::numeric_limits<float>::infinity();
     float focal = 1;        // pixels per unit of depth-scaled size, of the camera drawn
     float sideCap = 0;      // the largest on-screen particle side, pixels; infinity: none
     std::vector<float> sides, sideScratch;

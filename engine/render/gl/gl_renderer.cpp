@@ -209,7 +209,7 @@ void GlRenderer::draw() {
     waterLayer = waterLayerOf(world());
     skyAndSea.setDetail(graphics.seaDetail());
     skyAndSea.setCoarse(graphics.coarseShading());
-    particleFill = graphics.particleFill();
+    effects.setParticleFill(graphics.particleFill());
 
     int wide = int(screen.x), high = int(screen.y);
     bool scaled = graphics.renderScale < 1 && wide > 0 && high > 0;
@@ -441,7 +441,7 @@ void GlRenderer::gatherItems(const FrameView& v, Vec2 viewport) {
     }
     groupOpaque(opaque, scratch);
     sortTransparent(transparent);
-    effects.build(transparent, v, textures, viewport, particleFill);
+    effects.build(transparent, v, textures, viewport);
     batchInstances(opaque, opaqueBatches);
     batchInstances(transparent, transparentBatches);
     instances.upload();

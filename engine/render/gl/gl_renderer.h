@@ -134,7 +134,6 @@ private:
     double paletteSeconds = 0;
     int drawCalls = 0;
     int waterLayer = -1;
-    float particleFill = 1;  // the preset's, for this frame
 
     SurfacePrograms surface;
     ProjectorPrograms projector;
